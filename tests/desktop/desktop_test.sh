@@ -1,110 +1,123 @@
 #!/usr/bin/env bash
 # Skerrow as a person uses it: a real X server (Xvfb) with a real window
-# manager (openbox), real key presses and clicks (xdotool), the clipboard
-# read back with xclip and window positions with xwininfo. Every step waits
-# for what the user would see before acting, by polling with a time limit.
+# manager, real key presses and clicks (xdotool), the clipboard read back
+# with xclip, window positions with xwininfo and the stacking order with
+# xprop. Every step waits for what the user would see before acting, by
+# polling with a time limit.
 #
-#   desktop_test.sh PROGRAM_FOLDER
+#   desktop_test.sh [--wm openbox|xfwm4] PROGRAM_FOLDER [SCENARIO...]
+#
+# Without scenarios all of them run (see the list at the end).
 set -uo pipefail
 
-program="${1:?program folder}/Skerrow"
-for tool in Xvfb openbox xdotool xclip xwininfo; do
-  command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
-done
+wm=openbox
+if [ "${1:-}" = "--wm" ]; then
+  wm=${2:?window manager}
+  shift 2
+fi
+program_dir=$(cd "${1:?program folder}" && pwd) || { echo "FAIL: no program folder $1"; exit 1; }
+shift
+program="$program_dir/Skerrow"
 [ -x "$program" ] || { echo "FAIL: no program at $program"; exit 1; }
-
-work=$(mktemp -d)
-background=()
-app=""
-stop_app() {
-  [ -n "$app" ] && { kill "$app" 2>/dev/null; wait "$app" 2>/dev/null; app=""; }
-}
-cleanup() {
-  stop_app
-  for pid in "${background[@]}"; do kill "$pid" 2>/dev/null; done
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
 
 SEARCH="Skerrow! Batch File Search"
 SPLASH="Skerrow!!"
-HELP="Skerrow"  # the help window has no title: the window manager shows the program's name
+RESULTS="Search Results"
+STATISTICS="Statistics"
+UNTITLED="Skerrow"  # help and progress have no title: the window manager shows the program's name
+HELP=$UNTITLED
+STARTS=10           # starts of the start-up and splash scenarios
 
-now_ms() { date +%s%3N; }
-log() { echo "[$(( $(now_ms) - started ))ms] $*"; }
-
+app=""
 fail() {
-  echo "FAIL: $*"
-  echo "windows shown:"
-  for w in $(xdotool search --onlyvisible --class Skerrow 2>/dev/null); do
-    echo "  $w '$(xdotool getwindowname "$w" 2>/dev/null)'"
-  done
-  echo "active: '$(active_name)'"
+  echo "FAIL ($wm): $*"
+  if [ -n "${DISPLAY:-}" ]; then
+    echo "windows shown:"
+    for w in $(xdotool search --onlyvisible --class Skerrow 2>/dev/null); do
+      echo "  $w '$(xdotool getwindowname "$w" 2>/dev/null)'"
+    done
+    echo "active: '$(active_name)'"
+  fi
   [ -f "$work/app.log" ] && { echo "program output:"; sed 's/^/  /' "$work/app.log"; }
   exit 1
 }
 
-# wait_for SECONDS WHAT COMMAND...: polls COMMAND every 50 ms.
-wait_for() {
-  local limit=$1 what=$2
-  shift 2
-  local deadline=$(( $(now_ms) + limit * 1000 ))
-  until "$@"; do
-    [ "$(now_ms)" -ge "$deadline" ] && fail "no $what within ${limit}s"
-    sleep 0.05
-  done
+source "$(dirname "${BASH_SOURCE[0]}")/desktop_session.sh"
+require_tools xdotool xclip xwininfo python3
+
+stop_app() {
+  [ -n "$app" ] && { kill "$app" 2>/dev/null; wait "$app" 2>/dev/null; app=""; }
 }
+cleanup_hooks+=(stop_app)
+
+# ---- What the user sees ----
 
 active_name() { xdotool getactivewindow getwindowname 2>/dev/null; }
 active_is() { [ "$(active_name)" = "$1" ]; }
+shown_windows() { xdotool search --onlyvisible --class Skerrow 2>/dev/null; }
 # The id of the shown window of the program with that title.
 shown_window() {
   local w
-  for w in $(xdotool search --onlyvisible --class Skerrow 2>/dev/null); do
+  for w in $(shown_windows); do
     [ "$(xdotool getwindowname "$w" 2>/dev/null)" = "$1" ] && { echo "$w"; return 0; }
   done
   return 1
 }
 is_shown() { shown_window "$1" >/dev/null; }
-shown_count() { xdotool search --onlyvisible --class Skerrow 2>/dev/null | wc -l; }
-clipboard() { xclip -o -selection clipboard 2>/dev/null; }
-# click_in WINDOW X Y: a click at X, Y of the window, by screen position
-# (xdotool's --window placement was seen to land at X, Y of the screen
-# under load).
-click_in() {
-  local geometry x y
-  geometry=$(xwininfo -id "$1") || fail "no window $1 to click in"
-  x=$(awk '/Absolute upper-left X/ {print $NF}' <<<"$geometry")
-  y=$(awk '/Absolute upper-left Y/ {print $NF}' <<<"$geometry")
-  xdotool mousemove --sync $(( x + $2 )) $(( y + $3 )) click 1
+is_hidden() { ! is_shown "$1"; }
+shown_count() { shown_windows | wc -l; }
+# The titles of the shown windows, sorted, one a line.
+shown_titles() {
+  local w
+  for w in $(shown_windows); do xdotool getwindowname "$w" 2>/dev/null; done | sort
 }
+# expect_shown_exactly WHAT TITLE...: the program shows these windows and no other.
+expect_shown_exactly() {
+  local what=$1
+  shift
+  local want
+  want=$(printf '%s\n' "$@" | sort)
+  [ "$(shown_titles)" = "$want" ] || fail "after $what the windows shown are [$(shown_titles | paste -sd,)], not [$(paste -sd, <<<"$want")]"
+}
+clipboard() { xclip -o -selection "${1:-clipboard}" 2>/dev/null; }
 clipboard_is() { [ "$(clipboard)" = "$1" ]; }
 clipboard_has() { clipboard | grep -qF -- "$1"; }
+has_no_owner() { ! xclip -o -selection "$1" >/dev/null 2>&1; }
 
-# ---- The X server and the window manager ----
-
-started=$(now_ms)
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-background+=($!)
-has_display() { [ -s "$work/display" ]; }
-wait_for 20 "X server" has_display
-export DISPLAY=":$(head -n1 "$work/display")"
-log "X server on $DISPLAY"
-
-mkdir -p "$work/home/.config"
-export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config"
-unset XDG_RUNTIME_DIR QT_QPA_PLATFORM WAYLAND_DISPLAY
-openbox --startup "touch $work/wm-ready" >"$work/openbox.log" 2>&1 &
-background+=($!)
-wm_ready() { [ -e "$work/wm-ready" ]; }
-wait_for 20 "window manager" wm_ready
-log "openbox running"
+# geometry WINDOW: sets gx, gy, gw, gh to the window's place and size on screen.
+geometry() {
+  local info
+  info=$(xwininfo -id "$1") || fail "no window $1"
+  gx=$(awk '/Absolute upper-left X/ {print $NF}' <<<"$info")
+  gy=$(awk '/Absolute upper-left Y/ {print $NF}' <<<"$info")
+  gw=$(awk '/^ *Width:/ {print $NF}' <<<"$info")
+  gh=$(awk '/^ *Height:/ {print $NF}' <<<"$info")
+}
+# click_in WINDOW X Y [BUTTON [COUNT]]: a click at X, Y of the window, by
+# screen position (xdotool's --window placement was seen to land at X, Y of
+# the screen under load). A synced move to where the pointer already is
+# would wait for a motion that never comes.
+click_in() {
+  geometry "$1"
+  local x=$(( gx + $2 )) y=$(( gy + $3 )) X Y
+  eval "$(xdotool getmouselocation --shell | grep -E '^[XY]=')"
+  [ "$X" -eq "$x" ] && [ "$Y" -eq "$y" ] || xdotool mousemove --sync "$x" "$y"
+  xdotool click --repeat "${5:-1}" --delay 80 "${4:-1}"
+}
+# click_content WINDOW CONTENT_HEIGHT X Y [BUTTON [COUNT]]: the same at X, Y
+# of the window's content, which sits below its menu bar.
+click_content() {
+  local w=$1 height=$2 x=$3 y=$4
+  shift 4
+  geometry "$w"
+  click_in "$w" "$x" $(( gh - height + y )) "$@"
+}
 
 # ---- The program ----
 
+# start_app [PROGRAM]: started in the home folder, where the folder dialogs open.
 start_app() {
-  "$program" >"$work/app.log" 2>&1 &
+  (cd "$HOME" && exec "${1:-$program}") >"$work/app.log" 2>&1 &
   app=$!
 }
 app_exited() {
@@ -120,84 +133,358 @@ expect_exit() {
   [ "$code" -eq 0 ] || fail "exit code $code after $1"
   app=""
 }
-# 1. Five starts in a row: without any click, Ctrl+? opens the help, and
-#    Ctrl+Q in the help window quits.
-for run in 1 2 3 4 5; do
-  start_app
-  wait_for 20 "active search window (start $run)" active_is "$SEARCH"
-  xdotool key ctrl+question
-  wait_for 10 "help window after Ctrl+? (start $run)" active_is "$HELP"
+# expect_running WHAT: the program has not ended.
+expect_running() {
+  if app_exited; then
+    wait "$app"
+    local code=$?
+    app=""
+    fail "the program ended after $1 (exit code $code$([ $code -gt 128 ] && echo ", signal $(kill -l $(( code - 128 )))"))"
+  fi
+}
+start_search_window() {
+  start_app "$@"
+  wait_for 20 "active search window" active_is "$SEARCH"
+  search=$(shown_window "$SEARCH")
+}
+
+# choose_folder SHORTCUT DIALOG_TITLE PATH: the folder dialog, given a path
+# typed into its name field.
+choose_folder() {
+  xdotool key "$1"
+  wait_for 10 "folder dialog '$2'" active_is "$2"
+  xdotool type --delay 5 "$3"
+  xdotool key Return
+  wait_for 10 "search window back after the dialog '$2'" active_is "$SEARCH"
+}
+# search_for TREE DESTINATION QUERY: both folders set through the dialogs,
+# the query typed into the query field and Return pressed in it.
+search_for() {
+  choose_folder ctrl+o "Search File Location" "$1"
+  choose_folder ctrl+shift+o "Copy File Location" "$2"
+  click_in "$search" 350 380
+  xdotool key ctrl+a BackSpace
+  xdotool type --delay 2 "$3"
+  xdotool key Return
+}
+
+# make_png PATH WIDTH HEIGHT: a real picture.
+make_png() { python3 "$(dirname "${BASH_SOURCE[0]}")/png.py" "$@"; }
+
+# A small tree: two pictures, a text file; and a destination beside it.
+small_tree() {
+  [ -d "$work/small" ] && return
+  mkdir -p "$work/small/a" "$work/small/b" "$work/dest"
+  make_png "$work/small/a/p1.jpg" 64 48
+  make_png "$work/small/b/p2.jpg" 48 64
+  echo text >"$work/small/b/t1.jpg"
+}
+
+# ---- Scenarios ----
+
+# Starts in a row: without any click, Ctrl+? opens the help, no window
+# but the search and help windows is shown, and Ctrl+Q in the help window
+# quits.
+scenario_startup() {
+  local run
+  for run in $(seq "$STARTS"); do
+    start_search_window
+    xdotool key ctrl+question
+    wait_for 10 "help window after Ctrl+? (start $run)" active_is "$HELP"
+    expect_shown_exactly "Ctrl+? (start $run)" "$SEARCH" "$HELP"
+    xdotool key ctrl+q
+    expect_exit "Ctrl+Q in the help window (start $run)"
+  done
+  log "startup: $STARTS starts, Ctrl+? opened the help, no stray window, Ctrl+Q quit"
+}
+
+# Closing the splash before its timer fires (Alt+F4) brings up the search
+# window at once, centred, once, and no other window; closing the search
+# window quits.
+scenario_splash_close() {
+  local run shown_at waited
+  for run in $(seq "$STARTS"); do
+    start_app
+    wait_for 20 "active splash window (start $run)" active_is "$SPLASH"
+    shown_at=$(now_ms)
+    xdotool key alt+F4
+    wait_for 10 "search window after closing the splash (start $run)" is_shown "$SEARCH"
+    waited=$(( $(now_ms) - shown_at ))
+    [ "$waited" -lt 1500 ] || fail "the search window came after ${waited}ms: by the timer, not by the close"
+    is_shown "$SPLASH" && fail "the splash is still shown"
+    search=$(shown_window "$SEARCH")
+    # Centred as the timer does it: the 702 x 493 content at 289, 265
+    # (below the menu bar, which is part of the window).
+    geometry "$search"
+    [ "$gx" -eq 289 ] || fail "search window at x=$gx, not centred at 289"
+    [ $(( gy + gh - 493 )) -eq 265 ] || fail "search window content at y=$(( gy + gh - 493 )), not centred at 265"
+    wait_for 10 "active search window (start $run)" active_is "$SEARCH"
+    # The help window shown after the search window's first activation:
+    # anything else shown by then is a stray.
+    xdotool key ctrl+question
+    wait_for 10 "help window after Ctrl+? (start $run)" active_is "$HELP"
+    expect_shown_exactly "closing the splash early (start $run)" "$SEARCH" "$HELP"
+    xdotool key alt+F4
+    wait_for 10 "active search window after closing the help (start $run)" active_is "$SEARCH"
+    xdotool key alt+F4
+    expect_exit "closing the search window (start $run)"
+  done
+  log "splash_close: $STARTS early closes brought the search window at once (last after ${waited}ms), no stray window"
+}
+
+# A folder dialog dismissed with Return, then "1" typed into the query
+# field: it appears in the field and starts nothing. Then a search, and
+# Edit > Copy in the statistics window.
+scenario_dialog_search_copy() {
+  : >"$HOME/1.jpg"
+  start_search_window
+  xdotool key ctrl+o
+  wait_for 10 "search folder dialog" active_is "Search File Location"
+  xdotool key Return
+  wait_for 10 "search window back after the dialog" active_is "$SEARCH"
+  click_in "$search" 350 380
+  xdotool type --delay 30 1
+  # Select All and Copy of the Edit menu, by their shortcuts.
+  xdotool key ctrl+a ctrl+c
+  wait_for 10 "'1' in the query field (copied)" clipboard_is 1
+  [ "$(shown_count)" -eq 1 ] || fail "typing 1 started something"
+  active_is "$SEARCH" || fail "typing 1 took the search window out of the front"
+  log "Return in the folder dialog, then 1 typed: in the field, nothing started"
+
+  xdotool key ctrl+shift+o
+  wait_for 10 "destination dialog" active_is "Copy File Location"
+  xdotool key Return
+  wait_for 10 "search window back after the dialog" active_is "$SEARCH"
+  click_in "$search" 350 380
+  xdotool key End Return
+  wait_for 20 "statistics window" is_shown "$STATISTICS"
+  local statistics before
+  statistics=$(shown_window "$STATISTICS")
+  click_in "$statistics" 150 150
+  wait_for 10 "active statistics window" active_is "$STATISTICS"
+  xdotool key ctrl+a
+  # Edit > Copy through the statistics window's own menu.
+  before=$(shown_count)
+  xdotool key alt+e
+  menu_open() { [ "$(shown_count)" -gt "$before" ]; }
+  wait_for 10 "the Edit menu" menu_open
+  xdotool key c
+  wait_for 10 "the statistics text on the clipboard" clipboard_has "1 Requested Files"
+  clipboard_has "1 file have been found" || fail "clipboard holds '$(clipboard)'"
   xdotool key ctrl+q
-  expect_exit "Ctrl+Q in the help window (start $run)"
-  log "start $run: Ctrl+? opened the help, Ctrl+Q quit"
+  expect_exit "Ctrl+Q in the statistics window"
+  log "dialog_search_copy: Edit > Copy in the statistics window copied its text"
+}
+
+# field_holds TEXT WHAT: the query field holds TEXT (Select All and Copy,
+# read back from the clipboard), and the program is still running.
+field_holds() {
+  xdotool key ctrl+a ctrl+c
+  copied_or_ended() { app_exited || clipboard_is "$1"; }
+  wait_for 10 "'$1' copied from the query field after $2" copied_or_ended "$1"
+  expect_running "$2"
+}
+
+# A middle click in the query field while nothing owns the primary
+# selection, and Ctrl+V once the program that put text on the clipboard
+# has ended: the program goes on and the field is unchanged.
+scenario_paste() {
+  start_search_window
+  click_in "$search" 350 380
+  xdotool type --delay 30 abc
+  has_no_owner primary || fail "the primary selection has an owner: '$(clipboard primary)'"
+  click_in "$search" 350 380 2
+  field_holds abc "a middle click with no primary selection"
+
+  xdotool key End
+  xclip -quiet -i -selection clipboard <<<"gone" >/dev/null 2>&1 &
+  local copier=$!
+  wait_for 10 "text put on the clipboard by xclip" clipboard_is gone
+  kill "$copier"
+  wait "$copier" 2>/dev/null
+  wait_for 10 "clipboard without owner" has_no_owner clipboard
+  xdotool key ctrl+v
+  # The clipboard is empty now: what the round trip copies is the field.
+  field_holds abc "Ctrl+V with no clipboard owner"
+  xdotool key ctrl+q
+  expect_exit "Ctrl+Q after the pastes"
+  log "paste: middle click and Ctrl+V with nothing to paste left the field as it was"
+}
+
+# close_by_wm TITLE: the window is activated with a click and closed with
+# the window manager's Alt+F4.
+close_by_wm() {
+  local w
+  w=$(shown_window "$1") || fail "no window '$1' to close"
+  click_in "$w" 150 $(( $(xwininfo -id "$w" | awk '/^ *Height:/ {print $NF}') - 30 ))
+  wait_for 10 "active '$1' window" active_is "$1"
+  xdotool key alt+F4
+  wait_for 10 "'$1' closed" is_hidden "$1"
+}
+
+# After a search, closing the results and statistics windows through the
+# window manager, in either order, brings the search window back (and a
+# window closed first stays closed); the second search starts from the
+# search window brought back.
+scenario_close_windows() {
+  small_tree
+  start_search_window
+  search_for "$work/small" "$work/dest" "p1,p2"
+  local first second
+  for first in "$RESULTS" "$STATISTICS"; do
+    second=$([ "$first" = "$RESULTS" ] && echo "$STATISTICS" || echo "$RESULTS")
+    wait_for 20 "results window" is_shown "$RESULTS"
+    wait_for 10 "statistics window" is_shown "$STATISTICS"
+    close_by_wm "$first"
+    expect_shown_exactly "closing '$first'" "$second"
+    close_by_wm "$second"
+    wait_for 10 "search window back after closing '$first' and then '$second'" is_shown "$SEARCH"
+    wait_for 10 "active search window" active_is "$SEARCH"
+    expect_shown_exactly "closing '$first' and then '$second'" "$SEARCH"
+    # The next search, from the same query.
+    click_in "$search" 350 380
+    xdotool key End Return
+  done
+  wait_for 20 "results window of the last search" is_shown "$RESULTS"
+  xdotool key ctrl+q
+  expect_exit "Ctrl+Q after closing the windows"
+  log "close_windows: closing results and statistics (in either order) brought the search window back"
+}
+
+# Ctrl+Q in the progress window during a long search (100 names over
+# 40,000 files) ends the program within a second, with exit code 0.
+scenario_quit_during_search() {
+  local d names quit_at gone
+  mkdir -p "$work/big" "$work/dest"
+  for d in $(seq 200); do
+    mkdir "$work/big/d$d"
+    (cd "$work/big/d$d" && touch $(seq -f 'f%g.jpg' 200))
+  done
+  names=$(seq -f 'n%g' 100 | paste -sd,)
+  start_search_window
+  search_for "$work/big" "$work/dest" "$names"
+  wait_for 10 "search window hidden by the search" is_hidden "$SEARCH"
+  wait_for 10 "active progress window" active_is "$UNTITLED"
+  quit_at=$(now_ms)
+  xdotool key ctrl+q
+  gone_or_late() { app_exited || [ $(( $(now_ms) - quit_at )) -gt 1000 ]; }
+  wait_for 5 "end of the program or a second passed after Ctrl+Q" gone_or_late
+  gone=$(( $(now_ms) - quit_at ))
+  app_exited || fail "the program still runs ${gone}ms after Ctrl+Q during the search"
+  expect_exit "Ctrl+Q during the search"
+  log "quit_during_search: Ctrl+Q ended the program after ${gone}ms"
+}
+
+# stacking_index WINDOW: its place in the stacking order, bottom first.
+stacking_index() {
+  local i=0 id
+  for id in $(xprop -root _NET_CLIENT_LIST_STACKING | tr -d ',' | tr ' ' '\n' | grep '^0x'); do
+    i=$(( i + 1 ))
+    [ $(( id )) -eq "$1" ] && { echo "$i"; return 0; }
+  done
+  fail "window $1 is not in the stacking order"
+}
+# free_point WINDOW OTHER...: sets px, py to a point in the window's list
+# area that no other window covers (with room for frames).
+free_point() {
+  local w=$1 o
+  shift
+  local rects=()
+  for o in "$@"; do geometry "$o"; rects+=("$(( gx - 30 )) $(( gy - 40 )) $(( gx + gw + 30 )) $(( gy + gh + 30 ))"); done
+  geometry "$w"
+  local x y r covered
+  for y in $(seq 60 30 360); do
+    for x in $(seq 40 40 660); do
+      covered=0
+      for r in "${rects[@]}"; do
+        read -r x0 y0 x1 y1 <<<"$r"
+        (( gx + x >= x0 && gx + x <= x1 && gy + y >= y0 && gy + y <= y1 )) && covered=1
+      done
+      [ "$covered" -eq 0 ] && { px=$x; py=$y; return 0; }
+    done
+  done
+  fail "every point of the results window is covered"
+}
+
+# After the first search of a process the results window is active; a
+# picture previewed from it (double click) and the statistics window, both
+# floating, stay above it after a click on it.
+scenario_floating_focus() {
+  small_tree
+  start_search_window
+  search_for "$work/small" "$work/dest" "p1,p2"
+  wait_for 20 "results window" is_shown "$RESULTS"
+  wait_for 10 "statistics window" is_shown "$STATISTICS"
+  wait_for 5 "active results window after the first search" active_is "$RESULTS"
+  log "floating_focus: the results window is active after the first search"
+
+  local results statistics preview
+  results=$(shown_window "$RESULTS")
+  statistics=$(shown_window "$STATISTICS")
+  # The first row: p1.jpg, the first name searched for.
+  click_content "$results" 412 120 24 1 2
+  wait_for 10 "preview of p1.jpg" is_shown "p1.jpg"
+  preview=$(shown_window "p1.jpg")
+  free_point "$results" "$preview" "$statistics"
+  click_in "$results" "$px" "$py"
+  wait_for 10 "active results window after a click on it" active_is "$RESULTS"
+  is_shown "p1.jpg" || fail "the preview closed on a click on the results window"
+  local r p s
+  r=$(stacking_index "$results")
+  p=$(stacking_index "$preview")
+  s=$(stacking_index "$statistics")
+  [ "$p" -gt "$r" ] || fail "the preview sank below the results window (stacking $(xprop -root _NET_CLIENT_LIST_STACKING))"
+  [ "$s" -gt "$r" ] || fail "the statistics window sank below the results window (stacking $(xprop -root _NET_CLIENT_LIST_STACKING))"
+  xdotool key ctrl+q
+  expect_exit "Ctrl+Q in the results window"
+  log "floating_focus: preview and statistics stay above the results window after a click on it"
+}
+
+# Select All and Copy in the help window copy the document's text: a
+# paragraph of 1,000 styled runs (3,999 characters), no line break added.
+scenario_help_copy() {
+  local copy="$work/program" expected runs i
+  rm -rf "$copy"
+  cp -r "$program_dir" "$copy"
+  runs=()
+  for i in $(seq 1000); do runs+=('{\b a}{\i b}c'); done
+  printf '{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs24 %s}' "${runs[*]}" >"$copy/help.rtf"
+  expected=$(printf 'abc %.0s' $(seq 1000))
+  expected=${expected% }
+  start_search_window "$copy/Skerrow"
+  xdotool key ctrl+question
+  wait_for 10 "help window after Ctrl+?" active_is "$HELP"
+  # Again until the whole document has loaded (the window is placed at the
+  # end of the load).
+  copied() {
+    click_in "$(shown_window "$HELP")" 300 300
+    xdotool key ctrl+a ctrl+c
+    sleep 0.2
+    [ "$(clipboard | wc -c)" -ge ${#expected} ]
+  }
+  wait_for 20 "the help text on the clipboard" copied
+  local got
+  got=$(clipboard)
+  [ "$got" = "$expected" ] ||
+    fail "the copied help text ($(wc -c <<<"$got") bytes, $(tr -cd '\n' <<<"$got" | wc -c) line breaks) is not the document's text (${#expected} characters, one line)"
+  xdotool key ctrl+q
+  expect_exit "Ctrl+Q in the help window"
+  log "help_copy: Select All and Copy in the help window copied the document's text"
+}
+
+ALL=(startup splash_close dialog_search_copy paste close_windows quit_during_search floating_focus help_copy)
+[ $# -gt 0 ] && scenarios=("$@") || scenarios=("${ALL[@]}")
+for s in "${scenarios[@]}"; do
+  declare -F "scenario_$s" >/dev/null || fail "no scenario $s (there are: ${ALL[*]})"
 done
-
-# 2. Closing the splash before its timer fires (Alt+F4) brings up the
-#    search window at once, centred, once.
-start_app
-wait_for 20 "active splash window" active_is "$SPLASH"
-shown_at=$(now_ms)
-xdotool key alt+F4
-wait_for 10 "search window after closing the splash" is_shown "$SEARCH"
-waited=$(( $(now_ms) - shown_at ))
-[ "$waited" -lt 1500 ] || fail "the search window came after ${waited}ms: by the timer, not by the close"
-is_shown "$SPLASH" && fail "the splash is still shown"
-search=$(shown_window "$SEARCH")
-# Centred as the timer does it: the 702 x 493 content at 289, 265 (below
-# the menu bar, which is part of the window).
-geometry=$(xwininfo -id "$search")
-x=$(awk '/Absolute upper-left X/ {print $NF}' <<<"$geometry")
-y=$(awk '/Absolute upper-left Y/ {print $NF}' <<<"$geometry")
-height=$(awk '/^ *Height:/ {print $NF}' <<<"$geometry")
-[ "$x" -eq 289 ] || fail "search window at x=$x, not centred at 289"
-[ $(( y + height - 493 )) -eq 265 ] || fail "search window content at y=$(( y + height - 493 )), not centred at 265"
-wait_for 10 "active search window" active_is "$SEARCH"
-[ "$(shown_count)" -eq 1 ] || fail "more than the search window shown"
-xdotool key alt+F4
-expect_exit "closing the search window"
-log "closing the splash early brought the search window (after ${waited}ms)"
-
-# 3. A folder dialog dismissed with Return, then "1" typed into the query
-#    field: it appears in the field and starts nothing. Then a search, and
-#    Edit > Copy in the statistics window.
-: >"$HOME/1.jpg"
-start_app
-wait_for 20 "active search window" active_is "$SEARCH"
-search=$(shown_window "$SEARCH")
-xdotool key ctrl+o
-wait_for 10 "search folder dialog" active_is "Search File Location"
-xdotool key Return
-wait_for 10 "search window back after the dialog" active_is "$SEARCH"
-click_in "$search" 350 380
-xdotool type --delay 30 1
-# Select All and Copy of the Edit menu, by their shortcuts.
-xdotool key ctrl+a ctrl+c
-wait_for 10 "'1' in the query field (copied)" clipboard_is 1
-[ "$(shown_count)" -eq 1 ] || fail "typing 1 started something"
-active_is "$SEARCH" || fail "typing 1 took the search window out of the front"
-log "Return in the folder dialog, then 1 typed: in the field, nothing started"
-
-xdotool key ctrl+shift+o
-wait_for 10 "destination dialog" active_is "Copy File Location"
-xdotool key Return
-wait_for 10 "search window back after the dialog" active_is "$SEARCH"
-click_in "$search" 350 380
-xdotool key End Return
-wait_for 20 "statistics window" is_shown "Statistics"
-statistics=$(shown_window "Statistics")
-click_in "$statistics" 150 150
-wait_for 10 "active statistics window" active_is "Statistics"
-xdotool key ctrl+a
-# Edit > Copy through the statistics window's own menu.
-before=$(shown_count)
-xdotool key alt+e
-menu_open() { [ "$(shown_count)" -gt "$before" ]; }
-wait_for 10 "the Edit menu" menu_open
-xdotool key c
-wait_for 10 "the statistics text on the clipboard" clipboard_has "1 Requested Files"
-clipboard_has "1 file have been found" || fail "clipboard holds '$(clipboard)'"
-log "Edit > Copy in the statistics window copied its text"
-xdotool key ctrl+q
-expect_exit "Ctrl+Q in the statistics window"
-
+start_desktop "$wm"
+# Each scenario in a subshell of its own: a failure ends that scenario and
+# its program, and the next one goes on.
+failed=()
+for s in "${scenarios[@]}"; do
+  log "scenario $s"
+  ( trap stop_app EXIT; "scenario_$s" ) || failed+=("$s")
+done
+echo "$(( ${#scenarios[@]} - ${#failed[@]} )) passed, ${#failed[@]} failed"
+[ ${#failed[@]} -eq 0 ] || { echo "FAIL ($wm): ${failed[*]}"; exit 1; }
 log "all passed"
