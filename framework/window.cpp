@@ -1,5 +1,6 @@
 #include "framework/window.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QAction>
 #include <QApplication>
 #include <QGuiApplication>
@@ -140,15 +141,25 @@ uint32_t Property32(xcb_connection_t* c, xcb_window_t w, xcb_atom_t property, xc
   return value;
 }
 
-// The name the running window manager gives itself; empty when none says.
-std::string WindowManagerName(xcb_connection_t* c, xcb_window_t root) {
-  static const xcb_atom_t supportingCheck = Atom(c, "_NET_SUPPORTING_WM_CHECK");
-  static const xcb_atom_t wmName = Atom(c, "_NET_WM_NAME");
-  static const xcb_atom_t utf8 = Atom(c, "UTF8_STRING");
-  const xcb_window_t check = Property32(c, root, supportingCheck, XCB_ATOM_WINDOW);
-  if (check == XCB_NONE) return "";
+// The atoms the window code asks about, interned once: the program has one
+// X connection.
+struct Atoms {
+  xcb_atom_t supportingCheck, wmName, utf8, windowType, typeNormal, activeWindow;
+};
+
+const Atoms& AtomsOf(xcb_connection_t* c) {
+  static const Atoms atoms{Atom(c, "_NET_SUPPORTING_WM_CHECK"), Atom(c, "_NET_WM_NAME"),
+                           Atom(c, "UTF8_STRING"),             Atom(c, "_NET_WM_WINDOW_TYPE"),
+                           Atom(c, "_NET_WM_WINDOW_TYPE_NORMAL"), Atom(c, "_NET_ACTIVE_WINDOW")};
+  return atoms;
+}
+
+// The name the window manager whose check window is `check` gives itself;
+// empty when none says.
+std::string WindowManagerName(xcb_connection_t* c, xcb_window_t check) {
+  const Atoms& a = AtomsOf(c);
   xcb_get_property_reply_t* r =
-      xcb_get_property_reply(c, xcb_get_property(c, 0, check, wmName, utf8, 0, 64), nullptr);
+      xcb_get_property_reply(c, xcb_get_property(c, 0, check, a.wmName, a.utf8, 0, 64), nullptr);
   std::string name;
   if (r && r->format == 8) {
     name.assign(static_cast<const char*>(xcb_get_property_value(r)),
@@ -158,14 +169,76 @@ std::string WindowManagerName(xcb_connection_t* c, xcb_window_t root) {
   return name;
 }
 
+// The window manager of a screen as far as the program knows it: whether
+// it is KWin, known once it has given its name; `changed` while another
+// one that took over is to be served.
+struct ScreenManager {
+  bool known = false;
+  bool kwin = false;
+  bool changed = false;
+};
+
+std::map<xcb_window_t, ScreenManager>& ScreenManagers() {
+  static auto* managers = new std::map<xcb_window_t, ScreenManager>;
+  return *managers;
+}
+
+void ServeNewWindowManagers();
+
+// Hears the root windows' _NET_SUPPORTING_WM_CHECK change: another window
+// manager took over (or the one that ran quit), and is asked again.
+class WindowManagerWatch : public QAbstractNativeEventFilter {
+ public:
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (type != "xcb_generic_event_t") return false;
+    const auto* e = static_cast<const xcb_generic_event_t*>(message);
+    if ((e->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
+    const auto* p = reinterpret_cast<const xcb_property_notify_event_t*>(e);
+    auto it = ScreenManagers().find(p->window);
+    if (it == ScreenManagers().end() || p->atom != atom_) return false;
+    it->second = ScreenManager{false, false, true};
+    ServeNewWindowManagers();
+    return false;
+  }
+  explicit WindowManagerWatch(xcb_atom_t atom) : atom_(atom) {}
+
+ private:
+  xcb_atom_t atom_;
+};
+
+// Starts hearing changes of the root window's properties (the toolkit
+// selects them too; its mask is kept).
+void WatchRoot(xcb_connection_t* c, xcb_window_t root) {
+  static WindowManagerWatch* watch = nullptr;
+  if (!watch) {
+    watch = new WindowManagerWatch(AtomsOf(c).supportingCheck);
+    qApp->installNativeEventFilter(watch);
+  }
+  xcb_get_window_attributes_reply_t* attrs =
+      xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, root), nullptr);
+  if (attrs && !(attrs->your_event_mask & XCB_EVENT_MASK_PROPERTY_CHANGE)) {
+    const uint32_t mask = attrs->your_event_mask | XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(c);
+  }
+  std::free(attrs);
+}
+
 // Whether KWin manages the screen of `root`. The answer is kept once the
-// window manager has given its name; one replaced later is not noticed.
+// window manager has given its name, until the root window names another
+// check window (WindowManagerWatch).
 bool UnderKWin(xcb_connection_t* c, xcb_window_t root) {
-  static std::map<xcb_window_t, bool> kwin;
   if (root == XCB_WINDOW_NONE) return false;
-  if (auto it = kwin.find(root); it != kwin.end()) return it->second;
-  const std::string name = WindowManagerName(c, root);
-  if (!name.empty()) kwin[root] = name == "KWin";
+  auto [it, first] = ScreenManagers().try_emplace(root);
+  if (first) WatchRoot(c, root);
+  ScreenManager& m = it->second;
+  if (m.known) return m.kwin;
+  const xcb_window_t check = Property32(c, root, AtomsOf(c).supportingCheck, XCB_ATOM_WINDOW);
+  const std::string name = check == XCB_NONE ? std::string() : WindowManagerName(c, check);
+  if (!name.empty()) {
+    m.known = true;
+    m.kwin = name == "KWin";
+  }
   return name == "KWin";
 }
 
@@ -197,16 +270,84 @@ QWindow* GroupWindowFor(QWidget* top) {
 // the group: under KWin a floating window is a normal window. The other
 // window managers keep a utility window transient for the group above it,
 // and some of them not a normal one.
+//
+// The toolkit's own type is kept on the window, and given back when
+// another window manager replaces KWin.
 void DescribeFloatingWindow(QWidget* top) {
   xcb_connection_t* c = X11Connection();
   if (!c) return;
-  if (!UnderKWin(c, RootOf(c, top))) return;
-  const xcb_atom_t type = Atom(c, "_NET_WM_WINDOW_TYPE");
-  const xcb_atom_t normal = Atom(c, "_NET_WM_WINDOW_TYPE_NORMAL");
-  if (type == XCB_ATOM_NONE || normal == XCB_ATOM_NONE) return;
-  xcb_change_property(c, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(top->winId()), type, XCB_ATOM_ATOM, 32, 1,
-                      &normal);
+  const Atoms& a = AtomsOf(c);
+  const char* const kToolkitType = "_toolkitWindowType";
+  const auto window = static_cast<xcb_window_t>(top->winId());
+  if (!UnderKWin(c, RootOf(c, top))) {
+    const QByteArray saved = top->property(kToolkitType).toByteArray();
+    if (saved.isEmpty()) return;
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, a.windowType, XCB_ATOM_ATOM, 32,
+                        static_cast<uint32_t>(saved.size() / 4), saved.constData());
+    xcb_flush(c);
+    top->setProperty(kToolkitType, QVariant());
+    return;
+  }
+  if (a.windowType == XCB_ATOM_NONE || a.typeNormal == XCB_ATOM_NONE) return;
+  xcb_get_property_reply_t* r =
+      xcb_get_property_reply(c, xcb_get_property(c, 0, window, a.windowType, XCB_ATOM_ATOM, 0, 16), nullptr);
+  QByteArray types;
+  if (r && r->format == 32) {
+    types = QByteArray(static_cast<const char*>(xcb_get_property_value(r)), xcb_get_property_value_length(r));
+  }
+  std::free(r);
+  const QByteArray normal(reinterpret_cast<const char*>(&a.typeNormal), sizeof a.typeNormal);
+  if (types == normal) return;
+  if (!types.isEmpty()) top->setProperty(kToolkitType, types);
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, a.windowType, XCB_ATOM_ATOM, 32, 1, &a.typeNormal);
   xcb_flush(c);
+}
+
+// A window manager that took over is asked until it has given its name
+// (for at most 10 s), then served as one that was there from the start:
+// the floating windows on its screen are described for it anew.
+QElapsedTimer changeSeen;  // since the last change
+
+void ServeChangedScreens() {
+  constexpr int kMostWaitMs = 10000;
+  static QTimer* retry = nullptr;
+  xcb_connection_t* c = X11Connection();
+  bool waiting = false;
+  for (auto& [root, m] : ScreenManagers()) {
+    if (!m.changed || !c) continue;
+    UnderKWin(c, root);
+    if (!m.known) {
+      waiting = true;
+      continue;
+    }
+    m.changed = false;
+    const std::vector<Ref<Window>> open = registry().open;
+    for (const Ref<Window>& w : open) {
+      QWidget* top = w->_TopWidget();
+      if (w->Frame() == Window::FrameFloating && top && top->testAttribute(Qt::WA_WState_Created) &&
+          RootOf(c, top) == root) {
+        DescribeFloatingWindow(top);
+      }
+    }
+  }
+  if (!waiting) {
+    if (retry) retry->stop();
+    return;
+  }
+  if (!retry) {
+    retry = new QTimer(qApp);
+    retry->setInterval(50);
+    QObject::connect(retry, &QTimer::timeout, [] {
+      if (changeSeen.elapsed() > kMostWaitMs) retry->stop();
+      else GuardedCall(ServeChangedScreens);
+    });
+  }
+  if (!retry->isActive()) retry->start();
+}
+
+void ServeNewWindowManagers() {
+  changeSeen.start();
+  QTimer::singleShot(0, qApp, [] { GuardedCall(ServeChangedScreens); });
 }
 
 // KWin keeps a window transient for the group above only the group's
@@ -234,7 +375,7 @@ void KeepFloatingWindowsAbove(Window* activated) {
 void ActivateForUser(QWidget* dialog) {
   xcb_connection_t* c = X11Connection();
   const xcb_window_t root = c ? RootOf(c, dialog) : static_cast<xcb_window_t>(XCB_WINDOW_NONE);
-  const xcb_atom_t active = UnderKWin(c, root) ? Atom(c, "_NET_ACTIVE_WINDOW") : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+  const xcb_atom_t active = UnderKWin(c, root) ? AtomsOf(c).activeWindow : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
   if (active == XCB_ATOM_NONE) {
     dialog->activateWindow();
     return;

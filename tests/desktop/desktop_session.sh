@@ -6,12 +6,11 @@
 # start_desktop.
 
 work=$(mktemp -d)
-background=()   # process groups to end on exit
 cleanup_hooks=()
 cleanup() {
   local hook pgid
   for hook in "${cleanup_hooks[@]}"; do "$hook"; done
-  for pgid in "${background[@]}"; do kill -- "-$pgid" 2>/dev/null; done
+  for pgid in $(cat "$work/background" 2>/dev/null); do kill -- "-$pgid" 2>/dev/null; done
   wait 2>/dev/null
   rm -rf "$work"
 }
@@ -33,10 +32,10 @@ wait_for() {
 }
 
 # in_background COMMAND...: starts COMMAND in a process group of its own,
-# ended on exit with everything it started.
+# ended on exit with everything it started (also when a subshell started it).
 in_background() {
   setsid "$@" &
-  background+=($!)
+  echo "$!" >>"$work/background"
 }
 
 require_tools() {
@@ -54,6 +53,43 @@ show_desktop_logs_if_down() {
   wm_running && return
   echo "window manager output:"; sed 's/^/  /' "$work/wm.log" 2>/dev/null
   echo "X server output:"; sed 's/^/  /' "$work/xvfb.log" 2>/dev/null
+}
+
+# wm_name: the name the running window manager gives itself.
+wm_name() {
+  local check
+  check=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | awk '/window id/ {print $NF}')
+  [ -n "$check" ] && xprop -id "$check" _NET_WM_NAME 2>/dev/null | sed -n 's/^_NET_WM_NAME(UTF8_STRING) = "\(.*\)"$/\1/p'
+}
+
+# start_wm WINDOW_MANAGER: openbox, xfwm4, mutter or kwin_x11, in place of
+# the one that runs, if any; its output goes to $work/wm.log.
+start_wm() {
+  local wm=$1
+  require_tools "$wm"
+  case "$wm" in
+    openbox)
+      in_background openbox --replace >>"$work/wm.log" 2>&1 ;;
+    xfwm4)
+      # xfwm4 reads its settings over a session bus and exits without one:
+      # it gets a private bus, and no accessibility bus. Its compositor
+      # stays on, as on a Xfce desktop.
+      require_tools dbus-run-session
+      in_background env NO_AT_BRIDGE=1 dbus-run-session -- \
+        xfwm4 --replace --sm-client-disable >>"$work/wm.log" 2>&1 ;;
+    mutter)
+      # GNOME's window manager, compositing, on a session bus of its own.
+      require_tools dbus-run-session
+      in_background env NO_AT_BRIDGE=1 dbus-run-session -- \
+        mutter --x11 --replace --sm-disable >>"$work/wm.log" 2>&1 ;;
+    kwin_x11)
+      # KDE's window manager with its default settings (compositing on),
+      # on a session bus of its own.
+      require_tools dbus-run-session
+      in_background env NO_AT_BRIDGE=1 QT_QPA_PLATFORM=xcb dbus-run-session -- \
+        kwin_x11 --replace >>"$work/wm.log" 2>&1 ;;
+    *) fail "unknown window manager $wm" ;;
+  esac
 }
 
 # start_desktop WINDOW_MANAGER: Xvfb and then openbox, xfwm4, mutter or
@@ -74,29 +110,7 @@ start_desktop() {
   mkdir -p "$work/home/.config"
   export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config"
   unset XDG_RUNTIME_DIR QT_QPA_PLATFORM WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
-  case "$wm" in
-    openbox)
-      in_background openbox >"$work/wm.log" 2>&1 ;;
-    xfwm4)
-      # xfwm4 reads its settings over a session bus and exits without one:
-      # it gets a private bus, and no accessibility bus. Its compositor
-      # stays on, as on a Xfce desktop.
-      require_tools dbus-run-session
-      in_background env NO_AT_BRIDGE=1 dbus-run-session -- \
-        xfwm4 --sm-client-disable >"$work/wm.log" 2>&1 ;;
-    mutter)
-      # GNOME's window manager, compositing, on a session bus of its own.
-      require_tools dbus-run-session
-      in_background env NO_AT_BRIDGE=1 dbus-run-session -- \
-        mutter --x11 --replace --sm-disable >"$work/wm.log" 2>&1 ;;
-    kwin_x11)
-      # KDE's window manager with its default settings (compositing on),
-      # on a session bus of its own.
-      require_tools dbus-run-session
-      in_background env NO_AT_BRIDGE=1 QT_QPA_PLATFORM=xcb dbus-run-session -- \
-        kwin_x11 --replace >"$work/wm.log" 2>&1 ;;
-    *) fail "unknown window manager $wm" ;;
-  esac
+  start_wm "$wm"
   cleanup_hooks+=(show_desktop_logs_if_down)
   wait_for 20 "window manager" wm_running
   log "$wm running"

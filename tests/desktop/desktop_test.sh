@@ -8,8 +8,9 @@
 #   desktop_test.sh [--wm openbox|xfwm4|mutter|kwin_x11] [--repeat N]
 #                   PROGRAM_FOLDER [SCENARIO...]
 #
-# Without scenarios all of them run (see the list at the end); --repeat
-# runs each N times in a row.
+# Without scenarios all of them run (see the list at the end) but
+# kwin_replaces, which puts kwin_x11 in place of the window manager and
+# back; --repeat runs each N times in a row.
 set -uo pipefail
 
 wm=openbox
@@ -38,18 +39,26 @@ STARTS=10           # starts of the start-up and splash scenarios
 QUIT_LIMIT_MS=${QUIT_LIMIT_MS:-1000}
 
 app=""
+# The test's own output, also from inside a command substitution.
+exec 3>&1
+scenario_shell=""  # the subshell a scenario runs in
 fail() {
-  echo "FAIL ($wm): $*"
-  if [ -n "${DISPLAY:-}" ]; then
-    echo "windows shown:"
-    for w in $(xdotool search --onlyvisible --class Skerrow 2>/dev/null); do
-      echo "  $w '$(xdotool getwindowname "$w" 2>/dev/null)'"
-    done
-    echo "active: '$(active_name)'"
-    # SHOT_DIR=folder keeps a screenshot of the failure.
-    [ -n "${SHOT_DIR:-}" ] && command -v import >/dev/null && import -window root "$SHOT_DIR/fail-$wm.png"
-  fi
-  [ -f "$work/app.log" ] && { echo "program output:"; sed 's/^/  /' "$work/app.log"; }
+  {
+    echo "FAIL ($wm): $*"
+    if [ -n "${DISPLAY:-}" ]; then
+      echo "windows shown:"
+      for w in $(xdotool search --onlyvisible --class Skerrow 2>/dev/null); do
+        echo "  $w '$(xdotool getwindowname "$w" 2>/dev/null)'"
+      done
+      echo "active: '$(active_name)'"
+      # SHOT_DIR=folder keeps a screenshot of the failure.
+      [ -n "${SHOT_DIR:-}" ] && command -v import >/dev/null && import -window root "$SHOT_DIR/fail-$wm.png"
+    fi
+    [ -f "$work/app.log" ] && { echo "program output:"; sed 's/^/  /' "$work/app.log"; }
+  } >&3
+  # Inside a command substitution exit ends only the substitution: the
+  # scenario's shell is ended before it takes another step.
+  [ -n "$scenario_shell" ] && [ "$BASHPID" != "$scenario_shell" ] && kill -USR1 "$scenario_shell"
   exit 1
 }
 
@@ -671,14 +680,14 @@ scenario_floating_over_shown_again() {
   log "floating_over_shown_again: the help window stayed above the search and results windows shown again"
 }
 
-# A folder dialog keeps the keys: a click on the search window beneath it
+# dialog_takes_clicks_back: three times, Ctrl+O in the active search
+# window opens its folder dialog, a click on the search window beneath it
 # gives the activation back to the dialog, and Escape then closes it.
-scenario_dialog_keeps_keys() {
-  start_search_window
+dialog_takes_clicks_back() {
   local run
   for run in 1 2 3; do
     xdotool key ctrl+o
-    wait_for 10 "folder dialog (round $run)" active_is "Search File Location"
+    wait_for 10 "folder dialog after Ctrl+O (round $run)" active_is "Search File Location"
     geometry "$search"
     click_in "$search" 60 $(( gh - 15 ))
     sleep 0.5
@@ -686,6 +695,13 @@ scenario_dialog_keeps_keys() {
     xdotool key Escape
     wait_for 10 "search window after Escape in the dialog (round $run)" active_is "$SEARCH"
   done
+}
+
+# A folder dialog keeps the keys: a click on the search window beneath it
+# gives the activation back to the dialog, and Escape then closes it.
+scenario_dialog_keeps_keys() {
+  start_search_window
+  dialog_takes_clicks_back
   xdotool key ctrl+q
   expect_exit "Ctrl+Q in the search window"
   log "dialog_keeps_keys: the folder dialog was active again after each click on the search window"
@@ -797,22 +813,110 @@ scenario_click_activates() {
   log "click_activates: a click made results, statistics, preview and help active, the floating windows stayed between"
 }
 
+# running_wm NAME: the running window manager calls itself NAME.
+running_wm() { [ "$(wm_name)" = "$1" ]; }
+# The name of the window manager a scenario replaced: put back when the
+# scenario ends, also when it fails.
+replaced_wm=""
+put_back_wm() {
+  [ -n "$replaced_wm" ] || return 0
+  start_wm "$wm"
+  local deadline=$(( $(now_ms) + 30000 ))
+  until running_wm "$replaced_wm" || [ "$(now_ms)" -ge "$deadline" ]; do sleep 0.05; done
+  running_wm "$replaced_wm" && replaced_wm=""
+}
+
+# statistics_stays_with_other_active WHEN: with another program's window
+# active, the statistics window stays shown for a second, above the
+# results window and below the other program's window.
+statistics_stays_with_other_active() {
+  local results statistics until
+  results=$(shown_window "$RESULTS") || fail "no results window $1"
+  statistics=$(shown_window "$STATISTICS") || fail "no statistics window $1"
+  activate_other
+  until=$(( $(now_ms) + 1000 ))
+  while [ "$(now_ms)" -lt "$until" ]; do
+    is_shown "$STATISTICS" || fail "the statistics window was hidden while another program is active, $1"
+    sleep 0.05
+  done
+  [ "$(stacking_index "$statistics")" -gt "$(stacking_index "$results")" ] &&
+    [ "$(stacking_index "$statistics")" -lt "$(stacking_index "$other")" ] ||
+    fail "the statistics window is not between the results window and the other program's, $1 (stacking $(xprop -root _NET_CLIENT_LIST_STACKING))"
+  click_uncovered "$results"
+  wait_for 10 "active results window after a click, $1" active_is "$RESULTS"
+}
+
+# The window manager replaced by kwin_x11 while the program runs is served
+# as one that ran from the start: the statistics window shown before and
+# the one shown after stay shown while another program is active, a click
+# on the search window beneath its folder dialog gives the activation back
+# to the dialog, where Escape closes it, and Ctrl+O opens it again each
+# time. Then the first window manager is put back.
+scenario_kwin_replaces() {
+  [ "$wm" != kwin_x11 ] || fail "kwin_x11 cannot replace itself: run this scenario under another window manager"
+  local first
+  first=$(wm_name)
+  [ -n "$first" ] && [ "$first" != KWin ] || fail "the window manager running is '$first', not $wm"
+  small_tree
+  start_search_window
+  search_for "$work/small" "$work/dest" "p1,p2"
+  wait_for 20 "results window" is_shown "$RESULTS"
+  wait_for 10 "statistics window" is_shown "$STATISTICS"
+  wait_for 10 "active results window" active_is "$RESULTS"
+  start_other
+  click_uncovered "$(shown_window "$RESULTS")"
+  wait_for 10 "active results window" active_is "$RESULTS"
+
+  replaced_wm=$first
+  start_wm kwin_x11
+  wait_for 30 "KWin in place of $wm" running_wm KWin
+  log "kwin_replaces: KWin replaced $wm"
+  click_uncovered "$(shown_window "$RESULTS")"
+  wait_for 10 "active results window under KWin" active_is "$RESULTS"
+  statistics_stays_with_other_active "shown before KWin took over"
+
+  click_content "$(shown_window "$RESULTS")" 412 523 390
+  wait_for 10 "active search window after Cancel" active_is "$SEARCH"
+  dialog_takes_clicks_back
+  xdotool key ctrl+o
+  wait_for 10 "folder dialog after Ctrl+O once more" active_is "Search File Location"
+  xdotool key Escape
+  wait_for 10 "search window after Escape in the dialog" active_is "$SEARCH"
+
+  click_in "$search" 350 380
+  xdotool key End Return
+  wait_for 20 "results window of the second search" is_shown "$RESULTS"
+  wait_for 10 "statistics window of the second search" is_shown "$STATISTICS"
+  wait_for 10 "active results window after the second search" active_is "$RESULTS"
+  statistics_stays_with_other_active "shown after KWin took over"
+  stop_other
+  xdotool key ctrl+q
+  expect_exit "Ctrl+Q"
+  put_back_wm
+  running_wm "$first" || fail "$wm did not come back in place of KWin within 30 s"
+  log "kwin_replaces: under KWin in place of $wm the statistics window stayed and the folder dialog kept the keys"
+}
+
 ALL=(startup splash_close dialog_search_copy paste archive box_over_floating show_again floating_over_shown_again dialog_keeps_keys close_windows
      quit_during_search floating_focus click_activates help_copy)
 [ $# -gt 0 ] && scenarios=("$@") || scenarios=("${ALL[@]}")
 for s in "${scenarios[@]}"; do
-  declare -F "scenario_$s" >/dev/null || fail "no scenario $s (there are: ${ALL[*]})"
+  declare -F "scenario_$s" >/dev/null || fail "no scenario $s (there are: ${ALL[*]} kwin_replaces)"
 done
 start_desktop "$wm"
 # Each scenario in a subshell of its own: a failure ends that scenario and
-# its programs, and the next one goes on.
+# its programs (fail signals the subshell when it runs in a command
+# substitution), and the next one goes on.
 failed=()
 runs=0
 for s in "${scenarios[@]}"; do
   for (( run = 1; run <= repeat; run++ )); do
     log "scenario $s$([ "$repeat" -gt 1 ] && echo " (run $run of $repeat)")"
     runs=$(( runs + 1 ))
-    ( trap 'stop_app; stop_other' EXIT; "scenario_$s" ) || failed+=("$s#$run")
+    ( scenario_shell=$BASHPID
+      trap 'exit 1' USR1
+      trap 'stop_app; stop_other; put_back_wm' EXIT
+      "scenario_$s" ) || failed+=("$s#$run")
   done
 done
 echo "$(( runs - ${#failed[@]} )) passed, ${#failed[@]} failed"
