@@ -13,6 +13,12 @@ namespace bench {
 // stderr and exits 2.
 std::vector<std::string> Arguments(int argc, char** argv, const char* usage);
 
+// `folder` made absolute against the current directory, without "." or ".."
+// parts or a trailing slash. The file layer resolves a relative path
+// against the program's folder, so a benchmark builds and walks this one.
+// Empty, with the reason on stderr, when it cannot be made absolute.
+std::string AbsoluteFolder(const std::string& folder);
+
 // Takes `root` for a benchmark's files: a folder that does not exist (it is
 // made), is empty, or holds the .skerrow-bench file a benchmark left there.
 // Any other folder is refused with the reason on stderr, and nothing in it

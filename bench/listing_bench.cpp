@@ -46,8 +46,8 @@ int main(int argc, char** argv) {
       "Lists a tree of 10,000 folders and 100,000 files through the plugin and with find.\n"
       "The tree is made in FOLDER (default /tmp/skerrow-bench-tree), which must be missing,\n"
       "empty, or hold a tree a benchmark made.\n");
-  std::string root = args.empty() ? "/tmp/skerrow-bench-tree" : args[0];
-  if (!bench::EnsureTree(root, 10000, 10)) return 1;
+  const std::string root = bench::AbsoluteFolder(args.empty() ? "/tmp/skerrow-bench-tree" : args[0]);
+  if (root.empty() || !bench::EnsureTree(root, 10000, 10)) return 1;
   rb::SetApplicationFolderPathForTesting(SKERROW_PROGRAM_DIR);
   rb::RuntimeInit();
   _InitPluginEntrypoints();

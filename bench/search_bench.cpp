@@ -54,8 +54,8 @@ int main(int argc, char** argv) {
       "and times the duplicate filter and the missing-name report.\n"
       "The tree is made in FOLDER (default /tmp/skerrow-bench-tree), which must be missing,\n"
       "empty, or hold a tree a benchmark made.\n");
-  std::string root = args.empty() ? "/tmp/skerrow-bench-tree" : args[0];
-  if (!bench::EnsureTree(root, 10000, 10)) return 1;
+  const std::string root = bench::AbsoluteFolder(args.empty() ? "/tmp/skerrow-bench-tree" : args[0]);
+  if (root.empty() || !bench::EnsureTree(root, 10000, 10)) return 1;
   bench::StartProgramOffscreen();
 
   // One name over the whole tree.
