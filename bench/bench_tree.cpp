@@ -154,6 +154,11 @@ bool EnsureTree(const std::string& root, int folders, int filesPerFolder) {
   return true;
 }
 
+TreeSize BuiltTree(int folders, int filesPerFolder) {
+  const long leaves = 100L * (folders / 100);
+  return {1 + 10 + 100 + leaves, leaves * filesPerFolder};
+}
+
 double BestOf(int runs, const std::function<void()>& fn) {
   double best = 1e300;
   for (int i = 0; i < runs; ++i) {

@@ -35,6 +35,14 @@ bool RemoveTree(const std::string& path);
 // False, with nothing touched, when ClaimFolder refuses `root`.
 bool EnsureTree(const std::string& root, int folders, int filesPerFolder);
 
+// What EnsureTree(root, folders, filesPerFolder) builds: its folders, root
+// among them, and the files in its leaves (the marker files not counted).
+struct TreeSize {
+  long folders = 0;
+  long files = 0;
+};
+TreeSize BuiltTree(int folders, int filesPerFolder);
+
 // Seconds of the fastest of `runs` calls.
 double BestOf(int runs, const std::function<void()>& fn);
 

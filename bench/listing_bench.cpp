@@ -70,6 +70,12 @@ int main(int argc, char** argv) {
   long rssAfter = bench::CurrentRssKiB();
 
   std::printf("tree: %ld folders, %ld files, %ld hit(s)\n", stats.folders, stats.files, stats.hits);
+  const bench::TreeSize built = bench::BuiltTree(10000, 10);
+  if (stats.folders < built.folders || stats.files < built.files) {
+    std::fprintf(stderr, "the walk of %s reached %ld folders and %ld files, but the tree built there has %ld and %ld\n",
+                 root.c_str(), stats.folders, stats.files, built.folders, built.files);
+    return 1;
+  }
   std::printf("plugin walk: %.3f s   find -printf: %.3f s   ratio: %.2f (target <= 1.5)\n", walk,
               find, walk / find);
   std::printf("resident memory: %ld KiB before, %ld KiB after five walks (peak %ld KiB)\n",

@@ -59,6 +59,10 @@ TEST(BenchTree, TakesOnlyAMissingEmptyOrMarkedFolder) {
   ASSERT_TRUE(bench::EnsureTree(missing, 100, 1));
   EXPECT_EQ(CountFiles(missing, "IMG_"), 100);
   EXPECT_TRUE(Exists(missing + "/a9/b9/c0/IMG_000099.jpg"));
+  long folders = 1;
+  for (const fs::directory_entry& e : fs::recursive_directory_iterator(missing)) folders += e.is_directory();
+  EXPECT_EQ(folders, bench::BuiltTree(100, 1).folders);
+  EXPECT_EQ(CountFiles(missing, "IMG_"), bench::BuiltTree(100, 1).files);
 
   const std::string empty = tmp / "empty";
   MakeDirs(empty + "/x");
