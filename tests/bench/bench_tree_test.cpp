@@ -265,7 +265,11 @@ TEST(BenchPrograms, WalkTheTreeTheyBuiltInARelativeFolder) {
   const Outcome search = RunBench("search_bench", {"tree"}, cwd.path());
   EXPECT_EQ(search.status, 0) << search.err;
   EXPECT_NE(search.out.find(", 1 row(s)\n"), std::string::npos) << search.out;
+}
 
+// A test of its own, to run beside the one above: each takes a while.
+TEST(BenchPrograms, WalkTheSubfoldersTheyBuiltInARelativeFolder) {
+  TempDir cwd;
   const Outcome subfolders = RunBench("subfolder_names_bench", {"subfolders", "1"}, cwd.path());
   EXPECT_EQ(subfolders.status, 0) << subfolders.err;
   EXPECT_NE(subfolders.out.find("16000 subfolders: "), std::string::npos) << subfolders.out;
