@@ -55,6 +55,18 @@ std::vector<std::string> Arguments(int argc, char** argv, const char* usage) {
   return args;
 }
 
+std::string AbsoluteFolder(const std::string& folder) {
+  std::error_code ec;
+  fs::path path = fs::absolute(folder, ec).lexically_normal();
+  if (ec || folder.empty()) {
+    std::fprintf(stderr, "cannot use the folder \"%s\": %s\n", folder.c_str(),
+                 folder.empty() ? "no name" : ec.message().c_str());
+    return "";
+  }
+  if (!path.has_filename() && path.has_relative_path()) path = path.parent_path();
+  return path.string();
+}
+
 bool ClaimFolder(const std::string& root) {
   std::error_code ec;
   const fs::file_status st = fs::status(root, ec);
@@ -140,6 +152,11 @@ bool EnsureTree(const std::string& root, int folders, int filesPerFolder) {
   }
   std::ofstream(marker) << "ok\n";
   return true;
+}
+
+TreeSize BuiltTree(int folders, int filesPerFolder) {
+  const long leaves = 100L * (folders / 100);
+  return {1 + 10 + 100 + leaves, leaves * filesPerFolder};
 }
 
 double BestOf(int runs, const std::function<void()>& fn) {

@@ -13,6 +13,12 @@ namespace bench {
 // stderr and exits 2.
 std::vector<std::string> Arguments(int argc, char** argv, const char* usage);
 
+// `folder` made absolute against the current directory, without "." or ".."
+// parts or a trailing slash. The file layer resolves a relative path
+// against the program's folder, so a benchmark builds and walks this one.
+// Empty, with the reason on stderr, when it cannot be made absolute.
+std::string AbsoluteFolder(const std::string& folder);
+
 // Takes `root` for a benchmark's files: a folder that does not exist (it is
 // made), is empty, or holds the .skerrow-bench file a benchmark left there.
 // Any other folder is refused with the reason on stderr, and nothing in it
@@ -28,6 +34,14 @@ bool RemoveTree(const std::string& path);
 // leaf. A tree of another shape that a benchmark made there is replaced.
 // False, with nothing touched, when ClaimFolder refuses `root`.
 bool EnsureTree(const std::string& root, int folders, int filesPerFolder);
+
+// What EnsureTree(root, folders, filesPerFolder) builds: its folders, root
+// among them, and the files in its leaves (the marker files not counted).
+struct TreeSize {
+  long folders = 0;
+  long files = 0;
+};
+TreeSize BuiltTree(int folders, int filesPerFolder);
 
 // Seconds of the fastest of `runs` calls.
 double BestOf(int runs, const std::function<void()>& fn);

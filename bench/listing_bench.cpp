@@ -46,8 +46,8 @@ int main(int argc, char** argv) {
       "Lists a tree of 10,000 folders and 100,000 files through the plugin and with find.\n"
       "The tree is made in FOLDER (default /tmp/skerrow-bench-tree), which must be missing,\n"
       "empty, or hold a tree a benchmark made.\n");
-  std::string root = args.empty() ? "/tmp/skerrow-bench-tree" : args[0];
-  if (!bench::EnsureTree(root, 10000, 10)) return 1;
+  const std::string root = bench::AbsoluteFolder(args.empty() ? "/tmp/skerrow-bench-tree" : args[0]);
+  if (root.empty() || !bench::EnsureTree(root, 10000, 10)) return 1;
   rb::SetApplicationFolderPathForTesting(SKERROW_PROGRAM_DIR);
   rb::RuntimeInit();
   _InitPluginEntrypoints();
@@ -70,6 +70,12 @@ int main(int argc, char** argv) {
   long rssAfter = bench::CurrentRssKiB();
 
   std::printf("tree: %ld folders, %ld files, %ld hit(s)\n", stats.folders, stats.files, stats.hits);
+  const bench::TreeSize built = bench::BuiltTree(10000, 10);
+  if (stats.folders < built.folders || stats.files < built.files) {
+    std::fprintf(stderr, "the walk of %s reached %ld folders and %ld files, but the tree built there has %ld and %ld\n",
+                 root.c_str(), stats.folders, stats.files, built.folders, built.files);
+    return 1;
+  }
   std::printf("plugin walk: %.3f s   find -printf: %.3f s   ratio: %.2f (target <= 1.5)\n", walk,
               find, walk / find);
   std::printf("resident memory: %ld KiB before, %ld KiB after five walks (peak %ld KiB)\n",

@@ -54,8 +54,8 @@ int main(int argc, char** argv) {
       "and times the duplicate filter and the missing-name report.\n"
       "The tree is made in FOLDER (default /tmp/skerrow-bench-tree), which must be missing,\n"
       "empty, or hold a tree a benchmark made.\n");
-  std::string root = args.empty() ? "/tmp/skerrow-bench-tree" : args[0];
-  if (!bench::EnsureTree(root, 10000, 10)) return 1;
+  const std::string root = bench::AbsoluteFolder(args.empty() ? "/tmp/skerrow-bench-tree" : args[0]);
+  if (root.empty() || !bench::EnsureTree(root, 10000, 10)) return 1;
   bench::StartProgramOffscreen();
 
   // One name over the whole tree.
@@ -66,20 +66,40 @@ int main(int argc, char** argv) {
   bench::TimeFind(root);  // warm the caches
   // Searches and finds alternate, so that a change of load on the machine
   // touches both; the best of five of each counts.
+  // Every search finds the one file of that name, in the tree built.
   int rows = 0;
+  std::string found;
   double search = 1e300, find = 1e300;
   for (int round = 0; round < 5; ++round) {
     search = std::min(search, bench::BestOf(1, [&] {
       OneSearch();
-      rows = ResultsWindow()->Control<rb::Listbox>("SearchList")->ListCount();
+      rb::Ref<rb::Listbox> list = ResultsWindow()->Control<rb::Listbox>("SearchList");
+      rows = list->ListCount();
+      found = rows == 1 ? list->Cell(0, 2).PathBytes() : "";
     }));
+    if (rows != 1) {
+      std::fprintf(stderr, "the search of %s found %d row(s), but the tree built there has one such file\n",
+                   root.c_str(), rows);
+      return 1;
+    }
+    if (found.rfind(root + "/", 0) != 0) {
+      std::fprintf(stderr, "the search of %s found %s, outside the tree built there\n", root.c_str(), found.c_str());
+      return 1;
+    }
     find = std::min(find, bench::BestOf(1, [&] { bench::TimeFind(root); }));
   }
-  // The walk alone, without the windows and without running the event loop.
+  // The walk alone, without the windows and without running the event loop;
+  // each walk adds the one row.
   Extension::Filename = "IMG_054321.jpg";
+  Search::FoundFiles = 0;
   rb::SetEventProcessorForTesting([] {});
   double bare = bench::BestOf(3, [&] { Search::Run(rb::GetFolderItem(rb::String(root))); });
   rb::SetEventProcessorForTesting(nullptr);
+  if (Search::FoundFiles != 3) {
+    std::fprintf(stderr, "3 walks of %s alone found %d file(s), but the tree built there has one such file\n",
+                 root.c_str(), Search::FoundFiles);
+    return 1;
+  }
   std::printf("search of one name: %.3f s   find -printf: %.3f s   ratio: %.2f (target <= 1.5), %d row(s)\n",
               search, find, search / find, rows);
   std::printf("  the walk alone (Search::Run, no event loop): %.3f s   ratio: %.2f\n", bare, bare / find);
@@ -141,6 +161,6 @@ int main(int argc, char** argv) {
               passes, search, passes / search, list->ListCount(), DuplicateCheck::CopyCounter,
               MissingFiles::RealMisses);
 
-  bool ok = rows == 1 && list->ListCount() == static_cast<int>(distinct.size());
+  bool ok = list->ListCount() == static_cast<int>(distinct.size());
   return ok ? 0 : 1;
 }

@@ -66,9 +66,9 @@ int main(int argc, char** argv) {
       "Walks folders of 8,000 and 16,000 subfolders with short, 100-byte and CJK names,\n"
       "best of ROUNDS (default 5). They are made in FOLDER (default /tmp/skerrow-bench-subfolders),\n"
       "which must be missing, empty, or hold folders a benchmark made.\n");
-  std::string root = args.empty() ? "/tmp/skerrow-bench-subfolders" : args[0];
+  const std::string root = bench::AbsoluteFolder(args.empty() ? "/tmp/skerrow-bench-subfolders" : args[0]);
   const int rounds = args.size() > 1 ? std::max(1, std::atoi(args[1].c_str())) : 5;
-  if (!bench::ClaimFolder(root)) return 1;
+  if (root.empty() || !bench::ClaimFolder(root)) return 1;
   rb::SetApplicationFolderPathForTesting(SKERROW_PROGRAM_DIR);
   rb::RuntimeInit();
   _InitPluginEntrypoints();
@@ -85,14 +85,17 @@ int main(int argc, char** argv) {
   // what the file system itself costs for a folder twice as big.
   std::vector<std::vector<double>> best(kinds.size(), std::vector<double>(counts.size(), 1e300));
   std::vector<double> find(counts.size(), 1e300);
-  bool ok = true;
   for (int round = 0; round < rounds; ++round) {
     for (size_t c = 0; c < counts.size(); ++c) {
       for (size_t k = 0; k < kinds.size(); ++k) {
         long walked = 0;
         double t = bench::BestOf(1, [&] { walked = Walk(rb::GetFolderItem(rb::String(folders[k][c]))); });
         best[k][c] = std::min(best[k][c], t);
-        ok = ok && walked == counts[c] + 1;
+        if (walked != counts[c] + 1) {
+          std::fprintf(stderr, "the walk of %s reached %ld folders, but %d were built there (it and its subfolders)\n",
+                       folders[k][c].c_str(), walked, counts[c] + 1);
+          return 1;
+        }
       }
     }
   }
@@ -115,6 +118,5 @@ int main(int argc, char** argv) {
   }
   std::printf("find -printf over the short names, %d against %d subfolders: %.3f s against %.3f s, ratio %.2f\n",
               counts[1], counts[0], find[1], find[0], find[1] / find[0]);
-  if (!ok) std::printf("a walk did not reach every subfolder\n");
-  return ok ? 0 : 1;
+  return 0;
 }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -59,6 +60,10 @@ TEST(BenchTree, TakesOnlyAMissingEmptyOrMarkedFolder) {
   ASSERT_TRUE(bench::EnsureTree(missing, 100, 1));
   EXPECT_EQ(CountFiles(missing, "IMG_"), 100);
   EXPECT_TRUE(Exists(missing + "/a9/b9/c0/IMG_000099.jpg"));
+  long folders = 1;
+  for (const fs::directory_entry& e : fs::recursive_directory_iterator(missing)) folders += e.is_directory();
+  EXPECT_EQ(folders, bench::BuiltTree(100, 1).folders);
+  EXPECT_EQ(CountFiles(missing, "IMG_"), bench::BuiltTree(100, 1).files);
 
   const std::string empty = tmp / "empty";
   MakeDirs(empty + "/x");
@@ -235,6 +240,40 @@ TEST(BenchPrograms, HelpPrintsUsageAndAnUnknownOptionIsRefused) {
     EXPECT_NE(o.err.find(usage), std::string::npos) << o.err;
     EXPECT_EQ(Snapshot(cwd.path()), before);
   }
+}
+
+// A folder named relative to the current directory is the one built and
+// the one walked, searched and timed with find.
+TEST(BenchPrograms, WalkTheTreeTheyBuiltInARelativeFolder) {
+  TempDir cwd;
+  const bench::TreeSize built = bench::BuiltTree(10000, 10);
+
+  const Outcome listing = RunBench("listing_bench", {"tree"}, cwd.path());
+  EXPECT_EQ(listing.status, 0) << listing.err;
+  long folders = 0, files = 0, hits = 0;
+  const size_t line = listing.out.find("tree: ");
+  ASSERT_NE(line, std::string::npos) << listing.out;
+  ASSERT_EQ(std::sscanf(listing.out.c_str() + line, "tree: %ld folders, %ld files, %ld hit(s)", &folders, &files,
+                        &hits), 3);
+  EXPECT_EQ(folders, built.folders);
+  EXPECT_GE(files, built.files);
+  EXPECT_EQ(hits, 1);
+  EXPECT_NE(listing.out.find("ratio: "), std::string::npos) << listing.out;
+  EXPECT_TRUE(Exists(cwd / "tree/a9/b9/c99/IMG_099999.jpg"));
+
+  // The same tree, taken again.
+  const Outcome search = RunBench("search_bench", {"tree"}, cwd.path());
+  EXPECT_EQ(search.status, 0) << search.err;
+  EXPECT_NE(search.out.find(", 1 row(s)\n"), std::string::npos) << search.out;
+}
+
+// A test of its own, to run beside the one above: each takes a while.
+TEST(BenchPrograms, WalkTheSubfoldersTheyBuiltInARelativeFolder) {
+  TempDir cwd;
+  const Outcome subfolders = RunBench("subfolder_names_bench", {"subfolders", "1"}, cwd.path());
+  EXPECT_EQ(subfolders.status, 0) << subfolders.err;
+  EXPECT_NE(subfolders.out.find("16000 subfolders: "), std::string::npos) << subfolders.out;
+  EXPECT_TRUE(Exists(cwd / "subfolders/short-16000/d15999"));
 }
 
 #endif
