@@ -321,14 +321,30 @@ void ServeChangedScreens() {
       continue;
     }
     m.changed = false;
-    const std::vector<Ref<Window>> open = registry().open;
-    for (const Ref<Window>& w : open) {
+    // Those shown are mapped again under KWin, which keeps a window above
+    // only the group's windows mapped before it and counts those it took
+    // over as mapped in an order of its own; in the order they were last
+    // active, the most recent on top.
+    std::vector<Ref<Window>> floating;
+    for (const Ref<Window>& w : registry().open) {
       QWidget* top = w->_TopWidget();
       if (w->Frame() == Window::FrameFloating && top && top->testAttribute(Qt::WA_WState_Created) &&
           RootOf(c, top) == root) {
-        DescribeFloatingWindow(top);
+        floating.push_back(w);
       }
     }
+    const std::vector<Window*>& order = registry().activated;
+    auto rank = [&order](const Ref<Window>& w) {
+      const auto it = std::find(order.begin(), order.end(), w.get());
+      return it == order.end() ? -1 : it - order.begin();
+    };
+    std::stable_sort(floating.begin(), floating.end(),
+                     [&rank](const Ref<Window>& a, const Ref<Window>& b) { return rank(a) < rank(b); });
+    for (const Ref<Window>& w : floating) {
+      if (m.kwin && w->_TopWidget()->isVisible()) w->_MapAgain();
+      else DescribeFloatingWindow(w->_TopWidget());
+    }
+    ActivateModalDialog();
   }
   if (!waiting) {
     if (retry) retry->stop();
@@ -1064,6 +1080,18 @@ void Window::_ShowTop() {
     d_->ignoreMoves = false;
   }
   if (QGuiApplication::platformName() != QLatin1String("offscreen")) t->raise();
+}
+
+void Window::_MapAgain() {
+  TopWidget* t = d_->top;
+  if (!t || !t->isVisible()) return;
+  const bool wasActive = t->isActiveWindow();
+  const bool quiet = t->testAttribute(Qt::WA_ShowWithoutActivating);
+  t->setAttribute(Qt::WA_ShowWithoutActivating);
+  t->hide();
+  _ShowTop();
+  t->setAttribute(Qt::WA_ShowWithoutActivating, quiet);
+  if (wasActive) ActivateForUser(t);
 }
 
 void Window::Hide() {

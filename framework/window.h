@@ -177,6 +177,9 @@ class Window : public Object {
   void _Activated();
   // Puts the window on screen and raises it.
   void _ShowTop();
+  // Takes the shown window off the screen and puts it back where it
+  // stands, active if it was: a window manager counts it as mapped now.
+  void _MapAgain();
   void _Paint(Graphics& g);
   bool _MouseDown(int x, int y);
   // A close asked for by the user: CancelClose, then Close. Answers

@@ -107,6 +107,7 @@ has_no_owner() { ! xclip -o -selection "$1" >/dev/null 2>&1; }
 # geometry WINDOW: sets gx, gy, gw, gh to the window's place and size on screen.
 geometry() {
   local info
+  [ -n "$1" ] || fail "no window to measure"
   info=$(xwininfo -id "$1") || fail "no window $1"
   gx=$(awk '/Absolute upper-left X/ {print $NF}' <<<"$info")
   gy=$(awk '/Absolute upper-left Y/ {print $NF}' <<<"$info")
@@ -730,6 +731,7 @@ windows_above() {
 # no window above it covers.
 click_uncovered() {
   local w=$1 o x y r covered x0 y0 x1 y1
+  [ -n "$w" ] || fail "no window to click"
   local rects=()
   for o in $(windows_above "$w"); do
     geometry "$o"
@@ -854,7 +856,7 @@ statistics_stays_with_other_active() {
 # time. Then the first window manager is put back.
 scenario_kwin_replaces() {
   [ "$wm" != kwin_x11 ] || fail "kwin_x11 cannot replace itself: run this scenario under another window manager"
-  local first
+  local first results
   first=$(wm_name)
   [ -n "$first" ] && [ "$first" != KWin ] || fail "the window manager running is '$first', not $wm"
   small_tree
@@ -864,13 +866,16 @@ scenario_kwin_replaces() {
   wait_for 10 "statistics window" is_shown "$STATISTICS"
   wait_for 10 "active results window" active_is "$RESULTS"
   start_other
-  click_uncovered "$(shown_window "$RESULTS")"
+  results=$(shown_window "$RESULTS") || fail "no results window beside the other program"
+  click_uncovered "$results"
   wait_for 10 "active results window" active_is "$RESULTS"
 
   replaced_wm=$first
   start_wm kwin_x11
   wait_for 30 "KWin in place of $wm" running_wm KWin
   log "kwin_replaces: KWin replaced $wm"
+  wait_for 10 "results window under KWin" is_shown "$RESULTS"
+  wait_for 10 "statistics window under KWin" is_shown "$STATISTICS"
   click_uncovered "$(shown_window "$RESULTS")"
   wait_for 10 "active results window under KWin" active_is "$RESULTS"
   statistics_stays_with_other_active "shown before KWin took over"
