@@ -303,11 +303,11 @@ void DescribeFloatingWindow(QWidget* top) {
   xcb_flush(c);
 }
 
+QElapsedTimer changeSeen;  // since a window manager last took over
+
 // A window manager that took over is asked until it has given its name
 // (for at most 10 s), then served as one that was there from the start:
 // the floating windows on its screen are described for it anew.
-QElapsedTimer changeSeen;  // since the last change
-
 void ServeChangedScreens() {
   constexpr int kMostWaitMs = 10000;
   static QTimer* retry = nullptr;
