@@ -7,14 +7,18 @@ dialogs given the test tree and a destination, names typed or pasted from
 the clipboard (accents, CJK and spaces come that way), Search and the
 results; a picture previewed by a double click; Archive Files, its closing
 message and Return on it; Ctrl+? and the help loaded; the about window;
-now and then Quit. The run fails on
+now and then Quit. At the end an open menu, folder dialog or message box
+is closed and a window of the program gets Ctrl+Q, again until it has
+quit. The run fails on
 
   - an exit other than a clean one (a clean Quit restarts the program),
+  - a program that has not quit QUIT_LIMIT (30 s) after the end began,
   - any sanitizer report in the program's output,
   - a window that leaves the window manager's ping (_NET_WM_PING),
-    answered from the program's event loop, unanswered for 3 s, or a
-    running program with no window on screen for 5 s (time the harness
-    itself was held up on a slow or busy machine does not count),
+    answered from the program's event loop, unanswered for 3 s, also at
+    the end, or a running program with no window on screen for 5 s, but
+    while it quits at the end (time the harness itself was held up on a
+    slow or busy machine does not count),
   - any change to the search tree (names, types, modes, sizes, times and
     checksums),
   - a destination that is wrong after an archive run (checked when its
@@ -56,6 +60,7 @@ from png import write_png  # noqa: E402
 PING_LIMIT = 3.0        # seconds a window may leave a ping unanswered
 NO_WINDOW_LIMIT = 5.0   # seconds a running program may show no window
 START_LIMIT = 60.0      # seconds until the first window of a start
+QUIT_LIMIT = 30.0       # seconds for the program to quit at the end
 STALL_CREDIT = 0.5      # most seconds one look counts towards those limits
 SANITIZER_MARKS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:",
                    "SUMMARY: UndefinedBehaviorSanitizer", "AddressSanitizer:DEADLYSIGNAL")
@@ -522,6 +527,8 @@ class Chaos:
         self.report_written = False  # a report written, its closing message not yet seen
         self.expect = None       # the names of a checked search, during its archive run
         self.lacking = []        # what the run lacks, past its length
+        self.ending = None       # when the run's end began: a quit is then not followed by a start
+        self.quit_took = None    # seconds from then until the program quit
 
     def note(self, text):
         self.events.append((time.monotonic() - self.t0, text))
@@ -713,21 +720,28 @@ class Chaos:
         self.note("every row checked: %s" % ", ".join(rows.values()))
 
     def check_process(self):
-        """False when the program ended cleanly (and was started again)."""
+        """False when the program ended cleanly (and, but at the end, was
+        started again)."""
         code = self.program.proc.poll()
         if code is None:
             return True
+        if self.quit_took is not None:
+            return False
         self.check_output()
+        when = "at the end" if self.ending else "after a quit"
         if code != 0:
             what = "signal %d" % -code if code < 0 else "exit code %d" % code
-            raise Failure("the program ended abnormally (%s)" % what)
+            raise Failure("the program ended abnormally%s (%s)" % (" at the end" if self.ending else "", what))
         self.note("the program quit cleanly")
+        if self.ending:
+            self.quit_took = time.monotonic() - self.ending
         self.clean_quits += 1
         self.program.log.close()
-        self.check_tree("after a quit")
+        self.check_tree(when)
         self.archive_done()
-        self.check_destination("after a quit")
-        self.start_program()
+        self.check_destination(when)
+        if not self.ending:
+            self.start_program()
         return False
 
     def observe(self, shown):
@@ -784,7 +798,7 @@ class Chaos:
         if shown:
             self.no_window_for = 0.0
             self.first_window_seen = True
-        else:
+        elif not self.ending:  # a quitting program runs its exit without windows
             limit = NO_WINDOW_LIMIT if self.first_window_seen else START_LIMIT
             self.no_window_for += step
             if self.no_window_for > limit:
@@ -798,7 +812,8 @@ class Chaos:
             if wid not in alive:
                 del self.pings[s]
             elif waited + step > PING_LIMIT:
-                raise Failure("the window '%s' did not answer a ping for %.0f s" % (title, PING_LIMIT))
+                raise Failure("%sthe window '%s' did not answer a ping for %.0f s" %
+                              ("the program hangs at the end: " if self.ending else "", title, PING_LIMIT))
             else:
                 self.pings[s] = (waited + step, wid, title, sent)
         if shown and now - self.last_ping >= 1.0:
@@ -1333,29 +1348,55 @@ class Chaos:
                 self.menu_item(win, 20, ["Up", "Return"])  # from the first item to the last: Quit
 
     def finish(self):
-        """A clean end: dialogs and menus closed, then Quit."""
-        for _ in range(3):
-            for key in ("Escape", "Escape", "ctrl+q"):
-                self.desk.key(key)
-                time.sleep(0.2)
-            end = time.monotonic() + 5
-            while time.monotonic() < end and self.program.proc.poll() is None:
-                self.check_output()
-                time.sleep(0.05)
-            if self.program.proc.poll() is not None:
-                break
-        code = self.program.proc.poll()
-        if code is None:
-            self.note("the program did not quit at the end: killed")
-            self.program.stop()
-        elif code != 0:
-            self.check_output()
-            raise Failure("the program ended abnormally at the end (%s)" %
-                          ("signal %d" % -code if code < 0 else "exit code %d" % code))
-        self.check_output()
-        self.check_tree("at the end")
-        self.archive_done()
-        self.check_destination("at the end")
+        """A clean end within QUIT_LIMIT (after a start under way has shown
+        its first window): an open menu, folder dialog or message box
+        closed, then Ctrl+Q in a window of the program made active, again
+        until the program has quit."""
+        while not self.first_window_seen:
+            self.pause(0.05)
+        self.ending = time.monotonic()
+        while True:
+            shown = self.watch()
+            if shown is None:
+                return
+            if time.monotonic() - self.ending > QUIT_LIMIT:
+                raise Failure("the program hangs at the end: it has not quit %.0f s after the end began "
+                              "(Ctrl+Q sent %d times; windows shown: %s)" %
+                              (QUIT_LIMIT, self.counts["ctrl+q at the end"],
+                               ", ".join("'%s'" % w.title for w in shown) or "none"))
+            if self.quit_at_end():
+                self.wait_until(lambda shown: not shown, 5)
+            time.sleep(0.05)
+
+    def quit_at_end(self):
+        """One step of the end: Escape in a folder dialog or Return on a
+        message box, else Ctrl+Q; in a window active or brought to the
+        front, once the program has handled all earlier input. Whether
+        Ctrl+Q was sent."""
+        shown = self.settle()
+        if not shown:
+            return False
+        if self.desk.menus_of(self.program.proc.pid):
+            self.note("Escape on an open menu")
+            self.desk.key("Escape")
+            return False
+        dialogs = [w for w in shown if w.title in (SEARCH_DIALOG, COPY_DIALOG)]
+        boxes = [w for w in shown if self.is_box(w)]
+        if dialogs or boxes:
+            key, among = ("Escape", dialogs) if dialogs else ("Return", boxes)
+        else:
+            # Windows with a menu bar first: a click into a preview closes it.
+            key, among = "ctrl+q", sorted(shown, key=lambda w: w.title not in CONTENT_HEIGHT)
+        active = self.desk.active_window()
+        win = next((w for w in among if w.window.id == active), None) or \
+            self.bring_to_front(among[0].title, among)
+        if not win:
+            return False
+        self.note("%s in '%s' at the end" % (key, win.title))
+        if not self.key_in(win, key):
+            return False
+        self.counts[key + " at the end"] += 1
+        return key == "ctrl+q"
 
     def shortfall(self):
         """What the run reached less often than MINIMUMS ask for its length."""
@@ -1437,9 +1478,10 @@ def main():
         for clip in chaos.clips:
             clip.kill()
     took = time.monotonic() - getattr(chaos, "started_at", chaos.t0)
-    print("chaos: reached %s in %.0f s; %d starts, %d clean quits; longest ping answer %.1f s" %
+    print("chaos: reached %s in %.0f s; %d starts, %d clean quits; longest ping answer %.1f s; %s" %
           (", ".join("%d %s" % (chaos.reached[w], w) for w in MINIMUMS), took, chaos.starts, chaos.clean_quits,
-           chaos.longest_answer))
+           chaos.longest_answer, "quit at the end in %.1f s" % chaos.quit_took if chaos.quit_took is not None
+           else "no quit at the end"))
     print("chaos: events: %s" % ", ".join("%s %d" % kv for kv in sorted(chaos.counts.items())))
     print("chaos: windows seen: %s" % ", ".join("'%s'" % t for t in sorted(chaos.seen)))
     short = chaos.shortfall()
