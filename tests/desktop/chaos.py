@@ -7,9 +7,10 @@ dialogs given the test tree and a destination, names typed or pasted from
 the clipboard (accents, CJK and spaces come that way), Search and the
 results; a picture previewed by a double click; Archive Files, its closing
 message and Return on it; Ctrl+? and the help loaded; the about window;
-now and then Quit. At the end an open menu, folder dialog or message box
-is closed and a window of the program gets Ctrl+Q, again until it has
-quit. The run fails on
+now and then Quit. A checked search is archived at once, every row ticked,
+into a destination of its own emptied just before. At the end an open
+menu, folder dialog or message box is closed and a window of the program
+gets Ctrl+Q, again until it has quit. The run fails on
 
   - an exit other than a clean one (a clean Quit restarts the program),
   - a program that has not quit QUIT_LIMIT (30 s) after the end began,
@@ -21,14 +22,15 @@ quit. The run fails on
     slow or busy machine does not count),
   - any change to the search tree (names, types, modes, sizes, times and
     checksums),
-  - a destination that is wrong after an archive run (checked when its
-    report is written, when the program quits and at the end): a file the
-    program made there that is not byte for byte a file of the tree of
-    that name, a file that was there before changed or gone, a report not
-    in CP1252 with CR LF line ends,
-  - after a search archived at once (every row ticked): a row's file not
-    copied although the destination had no file of its name, a copy that
-    is not the file of its row, a copy of no row,
+  - a destination, the main one or the checked runs' (later runs may
+    write there too), that is wrong after an archive run (checked when
+    its report is written, when the program quits and at the end): a
+    file the program made there that is not byte for byte a file of the
+    tree of that name, a file that was there before changed or gone, a
+    report not in CP1252 with CR LF line ends,
+  - after a checked search's archive run: a row's file not copied, a copy
+    that is not the file of its row, a copy of no row (the run counts as
+    checked when its report names the rows searched for, at least one),
   - MINIMUMS not reached within HARD_LIMIT times the run's length: the run
     goes on past its length until it has reached them.
 
@@ -541,10 +543,13 @@ class Chaos:
         work = self.opts.work
         self.tree = os.path.join(work, "tree")
         self.dest = os.path.join(work, "destination")
+        # The checked archive runs' own, emptied before each.
+        self.checked_dest = os.path.join(work, "checked-destination")
         home = os.path.join(work, "user-home")
         runtime = os.path.join(work, "runtime")
         os.makedirs(self.tree)
         os.makedirs(self.dest)
+        os.makedirs(self.checked_dest)
         os.makedirs(os.path.join(home, "Documents"))
         os.makedirs(runtime, mode=0o700)
         build_tree(self.tree, "locked")
@@ -555,7 +560,7 @@ class Chaos:
         if os.geteuid() == 0:
             # root reads every folder: the program runs as an unprivileged user.
             prefix = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"]
-            for path in [self.dest, home, os.path.join(home, "Documents"), runtime] + \
+            for path in [self.dest, self.checked_dest, home, os.path.join(home, "Documents"), runtime] + \
                     [os.path.join(self.dest, name) for name in DESTINATION_FILES]:
                 os.chown(path, 65534, 65534)
         locked = os.path.join(self.tree, "locked")
@@ -590,8 +595,7 @@ class Chaos:
                 self.sources[os.path.basename(path)].add(entry[-1])
         self.first = first_of_each_name(self.tree, locked)
         self.picture_names = {name for name in self.sources if name.lower().endswith((".png", ".jpg"))}
-        self.dest_before = listing(self.dest)
-        self.report_stat = self.report_state()
+        self.take_destinations()
 
     # Watching.
     def check_output(self):
@@ -606,23 +610,33 @@ class Chaos:
         if changes:
             raise Failure("the search tree changed (%s):\n%s" % (when, "\n".join(changes[:40])))
 
-    def report_state(self):
+    def report_state(self, folder):
         try:
-            st = os.lstat(os.path.join(self.dest, REPORT))
+            st = os.lstat(os.path.join(folder, REPORT))
         except FileNotFoundError:
             return None
         return (st.st_ino, st.st_size, st.st_mtime_ns, st.st_ctime_ns)
 
-    def check_destination(self, when):
+    def take_destinations(self):
+        """The destinations as they are now, for the checks to come."""
+        self.dest_before = {folder: listing(folder) for folder in (self.dest, self.checked_dest)}
+        self.report_stat = {folder: self.report_state(folder) for folder in self.dest_before}
+
+    def check_destinations(self, when):
+        """Every destination checked; the names of the copies made, by folder."""
+        return {folder: self.check_destination(when, folder) for folder in self.dest_before}
+
+    def check_destination(self, when, folder):
         """What the program did to the destination since the last check: the
         files it made are copies of files of the tree of that name, the
         report is CP1252 with CR LF, everything else is as it was. Answers
         the names of the copies it made."""
-        now = listing(self.dest)
+        now = listing(folder)
         problems = []
         made = []
-        for name in sorted(set(self.dest_before) | set(now)):
-            old, new = self.dest_before.get(name), now.get(name)
+        before = self.dest_before[folder]
+        for name in sorted(set(before) | set(now)):
+            old, new = before.get(name), now.get(name)
             if name == ".":
                 continue
             if name == REPORT and new is not None:
@@ -631,7 +645,7 @@ class Chaos:
                 if not new[0].startswith("-"):
                     problems.append("%s is not a regular file (%s)" % (name, new[0]))
                     continue
-                with open(os.path.join(self.dest, name), "rb") as f:
+                with open(os.path.join(folder, name), "rb") as f:
                     why = report_problem(f.read())
                 if why:
                     problems.append("%s: %s" % (name, why))
@@ -650,44 +664,57 @@ class Chaos:
             elif old != new:
                 problems.append("%s, there before, changed: %s -> %s" % (name, old, new))
         if problems:
-            raise Failure("the destination is wrong (%s):\n  %s\ndestination now: %s" %
-                          (when, "\n  ".join(problems), ", ".join(sorted(n for n in now if n != "."))))
-        self.dest_before = now
+            raise Failure("the destination %s is wrong (%s):\n  %s\nnow there: %s" %
+                          (folder, when, "\n  ".join(problems), ", ".join(sorted(n for n in now if n != "."))))
+        self.dest_before[folder] = now
         return made
 
     def archive_done(self):
         """A report written since the last look: the run's copies are all made."""
-        state = self.report_state()
-        if state == self.report_stat:
+        states = {folder: self.report_state(folder) for folder in self.report_stat}
+        written = [folder for folder, state in states.items() if state != self.report_stat[folder]]
+        if not written:
             return
-        self.report_stat = state
-        if state is None:
-            raise Failure("%s was removed from the destination" % REPORT)
-        before = self.dest_before
-        made = self.check_destination("after an archive run")
-        if self.expect:
-            self.check_rows(self.expect, before, made)
-            self.expect = None
-        self.counts["copies checked"] += len(made)
-        self.counts["copies with accents, CJK or spaces"] += sum(
-            1 for n in made if " " in n or any(ord(c) > 0x7F for c in n))
-        self.note("report written; %d copies checked: %s" % (len(made), ", ".join(made)))
-        self.report_written = True
-        # Half the time the copies go again, so that later runs copy too
-        # (else every name is already there).
-        if made and self.rng.random() < 0.5:
-            for name in made:
-                os.remove(os.path.join(self.dest, name))
-            self.dest_before = listing(self.dest)
+        self.report_stat = states
+        made = self.check_destinations("after an archive run")
+        for folder in written:
+            if states[folder] is None:
+                raise Failure("%s was removed from %s" % (REPORT, folder))
+            if self.expect:
+                self.check_rows(self.expect, folder, made[folder])
+                self.expect = None
+            copies = made[folder]
+            self.counts["copies checked"] += len(copies)
+            self.counts["copies with accents, CJK or spaces"] += sum(
+                1 for n in copies if " " in n or any(ord(c) > 0x7F for c in n))
+            self.note("report written in %s; %d copies checked: %s" %
+                      (os.path.basename(folder), len(copies), ", ".join(copies)))
+            self.report_written = True
+            # Half the time the copies go again, so that later runs copy too
+            # (else every name is already there).
+            if copies and self.rng.random() < 0.5:
+                for name in copies:
+                    os.remove(os.path.join(folder, name))
+                self.dest_before[folder] = listing(folder)
 
-    def check_rows(self, names, before, made):
-        """After a checked search and its archive run, every row ticked: each
-        row's file copied under its name unless the destination had a file
-        of that name, and nothing else. The rows are the first file of each
+    def empty_checked(self):
+        """The checked runs' destination, what the program made there
+        checked, emptied."""
+        self.check_destination("before a checked archive run", self.checked_dest)
+        for name in os.listdir(self.checked_dest):
+            os.remove(os.path.join(self.checked_dest, name))
+        self.dest_before[self.checked_dest] = listing(self.checked_dest)
+        self.report_stat[self.checked_dest] = None
+
+    def check_rows(self, names, folder, made):
+        """After a checked search and its archive run into the emptied
+        checked destination, every row ticked: each row's file copied under
+        its name, and nothing else. The rows are the first file of each
         name the walk meets, for the names as the program completed them
         (the report shows the prefix on NOWHERE); a report that does not
-        agree with these names (keys that went astray) is not held to them."""
-        with open(os.path.join(self.dest, REPORT), "rb") as f:
+        agree with these names (keys that went astray) or is written
+        elsewhere is not held to them."""
+        with open(os.path.join(folder, REPORT), "rb") as f:
             part = last_search(f.read())
         prefixes = [m[:-len(NOWHERE)] for m in (part[1] if part else []) if m.endswith(NOWHERE)]
         prefix = prefixes[0] if len(prefixes) == 1 else "?"
@@ -698,25 +725,27 @@ class Chaos:
                 rows.setdefault((prefix + name).lower(), first)
             else:
                 missing.append((prefix + name).encode("cp1252", "replace").decode("cp1252"))
-        if "?" in prefix or not prefix.isprintable() or part != (len(names), missing, len(rows)):
-            self.counts["archive runs with rows unknown"] += 1
-            self.note("rows not checked: the report's last search %s, for %r with prefix %r" % (part, names, prefix))
+        if folder != self.checked_dest or not rows or "?" in prefix or not prefix.isprintable() or \
+                part != (len(names), missing, len(rows)):
+            self.counts["checked archive runs not held to their rows"] += 1
+            self.note("rows not checked: the report in %s, its last search %s, for %r with prefix %r" %
+                      (os.path.basename(folder), part, names, prefix))
             return
         problems = []
         for path in rows.values():
             name = os.path.basename(path)
-            if name in made:
-                # Any change to the tree fails the run: its listing holds the row's file.
-                if self.before[path][-1] != self.dest_before[name][-1]:
-                    problems.append("%s is not a copy of the file of its row, %s" % (name, path))
-            elif name not in before:
-                problems.append("%s, ticked, was not copied, and the destination had no file of that name" % name)
+            if name not in made:
+                problems.append("%s, ticked, was not copied" % name)
+            # Any change to the tree fails the run: its listing holds the row's file.
+            elif self.before[path][-1] != self.dest_before[folder][name][-1]:
+                problems.append("%s is not a copy of the file of its row, %s" % (name, path))
         problems += ["%s was copied and is no row's name" % n for n in made
                      if os.path.basename(rows.get(n.lower(), "")) != n]
         if problems:
             raise Failure("the archive run did not copy what was ticked (rows: %s):\n  %s" %
                           (", ".join(rows.values()), "\n  ".join(problems)))
-        self.counts["archive runs with every row checked"] += 1
+        self.counts["checked archive runs, every row copied"] += 1
+        self.counts["copies made by checked archive runs"] += len(made)
         self.note("every row checked: %s" % ", ".join(rows.values()))
 
     def check_process(self):
@@ -739,7 +768,7 @@ class Chaos:
         self.program.log.close()
         self.check_tree(when)
         self.archive_done()
-        self.check_destination(when)
+        self.check_destinations(when)
         if not self.ending:
             self.start_program()
         return False
@@ -1136,9 +1165,9 @@ class Chaos:
                 return None, None
         return None, None
 
-    def give_folders(self):
-        """Both folder dialogs, given the tree and the destination."""
-        for shortcut, title, path in (("ctrl+o", SEARCH_DIALOG, self.tree), ("ctrl+shift+o", COPY_DIALOG, self.dest)):
+    def give_folders(self, dest):
+        """Both folder dialogs, given the tree and that destination."""
+        for shortcut, title, path in (("ctrl+o", SEARCH_DIALOG, self.tree), ("ctrl+shift+o", COPY_DIALOG, dest)):
             # The shortcut is the search window's: it must be the active one.
             win = self.ready(SEARCH)
             if not win:
@@ -1161,8 +1190,9 @@ class Chaos:
 
     def journey_search(self, shown, checked=False):
         """Names typed or pasted into the query, then Search. Checked: the
-        folders given anew and names that all have an extension, NOWHERE
-        among them; the names searched for, once the results are shown."""
+        folders given anew, the checked runs' destination, and names that
+        all have an extension, NOWHERE among them; the names searched for,
+        once the results are shown."""
         rng, desk = self.rng, self.desk
         self.expect = None
         if self.fruitless >= FRUITLESS_LIMIT:
@@ -1173,7 +1203,8 @@ class Chaos:
             self.fruitless = 0
             desk.key("ctrl+q")
             return None
-        if (checked or not self.folders_given or rng.random() < 0.1) and not self.give_folders():
+        if (checked or not self.folders_given or rng.random() < 0.1) and \
+                not self.give_folders(self.checked_dest if checked else self.dest):
             return None
         win, point = self.reach(SEARCH, QUERY_POINTS)
         if not win or not self.ready(SEARCH):
@@ -1221,9 +1252,9 @@ class Chaos:
         return None
 
     def journey_checked(self, shown):
-        """A checked search and at once its archive run, every row ticked:
-        the destination is checked against the rows when the report is
-        written."""
+        """A checked search and at once its archive run, every row ticked,
+        into the checked runs' destination, emptied just before: it is
+        checked against the rows when the report is written."""
         names = self.journey_search(shown, checked=True)
         if names:
             self.journey_archive(shown, expect=names)
@@ -1243,6 +1274,8 @@ class Chaos:
         win = self.ready(RESULTS)
         if not win:
             return
+        if expect:
+            self.empty_checked()
         before = self.reached["archive runs"]
         self.expect = expect
         if rng.random() < 0.5:
@@ -1438,8 +1471,7 @@ class Chaos:
             self.program.stop()
             self.events.clear()
             self.before = listing(self.tree)
-            self.dest_before = listing(self.dest)
-            self.report_stat = self.report_state()
+            self.take_destinations()
             self.start_program()
 
     def report(self, failure):
@@ -1482,6 +1514,10 @@ def main():
           (", ".join("%d %s" % (chaos.reached[w], w) for w in MINIMUMS), took, chaos.starts, chaos.clean_quits,
            chaos.longest_answer, "quit at the end in %.1f s" % chaos.quit_took if chaos.quit_took is not None
            else "no quit at the end"))
+    print("chaos: checked archive runs: %d with every row's file copied, %d copies made by them; "
+          "%d not held to their rows" % (chaos.counts["checked archive runs, every row copied"],
+                                         chaos.counts["copies made by checked archive runs"],
+                                         chaos.counts["checked archive runs not held to their rows"]))
     print("chaos: events: %s" % ", ".join("%s %d" % kv for kv in sorted(chaos.counts.items())))
     print("chaos: windows seen: %s" % ", ".join("'%s'" % t for t in sorted(chaos.seen)))
     short = chaos.shortfall()
