@@ -327,8 +327,7 @@ class Desktop:
         self.wm_name = atom("_NET_WM_NAME")
         self.wm_type = atom("_NET_WM_WINDOW_TYPE")
         self.type_dialog = atom("_NET_WM_WINDOW_TYPE_DIALOG")
-        self.type_menu = atom("_NET_WM_WINDOW_TYPE_POPUP_MENU")
-        self.type_dropdown = atom("_NET_WM_WINDOW_TYPE_DROPDOWN_MENU")
+        self.type_tooltip = atom("_NET_WM_WINDOW_TYPE_TOOLTIP")
         self.active = atom("_NET_ACTIVE_WINDOW")
         self.clipboard = atom("CLIPBOARD")
         self.protocols = atom("WM_PROTOCOLS")
@@ -376,12 +375,15 @@ class Desktop:
         return shown
 
     def menus_of(self, pid):
-        """Whether a menu of the process is open."""
+        """Whether a menu of the process is open: a window of its that the
+        window manager does not manage, but a tooltip (a menu's window type
+        is at times the normal one)."""
         for w in self.root.query_tree().children:
             if (self._prop(w, self.wm_pid) or [0])[0] == pid and \
-                    {self.type_menu, self.type_dropdown} & set(self._prop(w, self.wm_type) or []):
+                    self.type_tooltip not in (self._prop(w, self.wm_type) or []):
                 try:
-                    if w.get_attributes().map_state == X.IsViewable:
+                    attributes = w.get_attributes()
+                    if attributes.override_redirect and attributes.map_state == X.IsViewable:
                         return True
                 except error.XError:
                     pass
