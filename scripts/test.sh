@@ -18,6 +18,6 @@ cd "$dir"
 status=0
 ctest --output-on-failure -j"$(nproc)" --timeout 300 || status=$?
 # What the random-event tests reached, also when they passed.
-awk '/^[0-9]+\/[0-9]+ Test: / { test = $3 } /^chaos: (reached|passed)/ { print test ": " $0 }' \
+awk '/^[0-9]+\/[0-9]+ Test: / { test = $3 } /^chaos: (reached|checked|passed)/ { print test ": " $0 }' \
   Testing/Temporary/LastTest.log 2>/dev/null || true
 exit "$status"

@@ -7,24 +7,30 @@ dialogs given the test tree and a destination, names typed or pasted from
 the clipboard (accents, CJK and spaces come that way), Search and the
 results; a picture previewed by a double click; Archive Files, its closing
 message and Return on it; Ctrl+? and the help loaded; the about window;
-now and then Quit. The run fails on
+now and then Quit. A checked search is archived at once, every row ticked,
+into a destination of its own emptied just before. At the end an open
+menu, folder dialog or message box is closed and a window of the program
+gets Ctrl+Q, again until it has quit. The run fails on
 
   - an exit other than a clean one (a clean Quit restarts the program),
+  - a program that has not quit QUIT_LIMIT (30 s) after the end began,
   - any sanitizer report in the program's output,
   - a window that leaves the window manager's ping (_NET_WM_PING),
-    answered from the program's event loop, unanswered for 3 s, or a
-    running program with no window on screen for 5 s (time the harness
-    itself was held up on a slow or busy machine does not count),
+    answered from the program's event loop, unanswered for 3 s, also at
+    the end, or a running program with no window on screen for 5 s, but
+    while it quits at the end (time the harness itself was held up on a
+    slow or busy machine does not count),
   - any change to the search tree (names, types, modes, sizes, times and
     checksums),
-  - a destination that is wrong after an archive run (checked when its
-    report is written, when the program quits and at the end): a file the
-    program made there that is not byte for byte a file of the tree of
-    that name, a file that was there before changed or gone, a report not
-    in CP1252 with CR LF line ends,
-  - after a search archived at once (every row ticked): a row's file not
-    copied although the destination had no file of its name, a copy that
-    is not the file of its row, a copy of no row,
+  - a destination, the main one or the checked runs' (later runs may
+    write there too), that is wrong after an archive run (checked when
+    its report is written, when the program quits and at the end): a
+    file the program made there that is not byte for byte a file of the
+    tree of that name, a file that was there before changed or gone, a
+    report not in CP1252 with CR LF line ends,
+  - after a checked search's archive run: a row's file not copied, a copy
+    that is not the file of its row, a copy of no row (the run counts as
+    checked when its report names the rows searched for, at least one),
   - MINIMUMS not reached within HARD_LIMIT times the run's length: the run
     goes on past its length until it has reached them.
 
@@ -56,6 +62,7 @@ from png import write_png  # noqa: E402
 PING_LIMIT = 3.0        # seconds a window may leave a ping unanswered
 NO_WINDOW_LIMIT = 5.0   # seconds a running program may show no window
 START_LIMIT = 60.0      # seconds until the first window of a start
+QUIT_LIMIT = 30.0       # seconds for the program to quit at the end
 STALL_CREDIT = 0.5      # most seconds one look counts towards those limits
 SANITIZER_MARKS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:",
                    "SUMMARY: UndefinedBehaviorSanitizer", "AddressSanitizer:DEADLYSIGNAL")
@@ -320,8 +327,7 @@ class Desktop:
         self.wm_name = atom("_NET_WM_NAME")
         self.wm_type = atom("_NET_WM_WINDOW_TYPE")
         self.type_dialog = atom("_NET_WM_WINDOW_TYPE_DIALOG")
-        self.type_menu = atom("_NET_WM_WINDOW_TYPE_POPUP_MENU")
-        self.type_dropdown = atom("_NET_WM_WINDOW_TYPE_DROPDOWN_MENU")
+        self.type_tooltip = atom("_NET_WM_WINDOW_TYPE_TOOLTIP")
         self.active = atom("_NET_ACTIVE_WINDOW")
         self.clipboard = atom("CLIPBOARD")
         self.protocols = atom("WM_PROTOCOLS")
@@ -369,12 +375,15 @@ class Desktop:
         return shown
 
     def menus_of(self, pid):
-        """Whether a menu of the process is open."""
+        """Whether a menu of the process is open: a window of its that the
+        window manager does not manage, but a tooltip (a menu's window type
+        is at times the normal one)."""
         for w in self.root.query_tree().children:
             if (self._prop(w, self.wm_pid) or [0])[0] == pid and \
-                    {self.type_menu, self.type_dropdown} & set(self._prop(w, self.wm_type) or []):
+                    self.type_tooltip not in (self._prop(w, self.wm_type) or []):
                 try:
-                    if w.get_attributes().map_state == X.IsViewable:
+                    attributes = w.get_attributes()
+                    if attributes.override_redirect and attributes.map_state == X.IsViewable:
                         return True
                 except error.XError:
                     pass
@@ -522,6 +531,8 @@ class Chaos:
         self.report_written = False  # a report written, its closing message not yet seen
         self.expect = None       # the names of a checked search, during its archive run
         self.lacking = []        # what the run lacks, past its length
+        self.ending = None       # when the run's end began: a quit is then not followed by a start
+        self.quit_took = None    # seconds from then until the program quit
 
     def note(self, text):
         self.events.append((time.monotonic() - self.t0, text))
@@ -534,10 +545,13 @@ class Chaos:
         work = self.opts.work
         self.tree = os.path.join(work, "tree")
         self.dest = os.path.join(work, "destination")
+        # The checked archive runs' own, emptied before each.
+        self.checked_dest = os.path.join(work, "checked-destination")
         home = os.path.join(work, "user-home")
         runtime = os.path.join(work, "runtime")
         os.makedirs(self.tree)
         os.makedirs(self.dest)
+        os.makedirs(self.checked_dest)
         os.makedirs(os.path.join(home, "Documents"))
         os.makedirs(runtime, mode=0o700)
         build_tree(self.tree, "locked")
@@ -548,7 +562,7 @@ class Chaos:
         if os.geteuid() == 0:
             # root reads every folder: the program runs as an unprivileged user.
             prefix = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"]
-            for path in [self.dest, home, os.path.join(home, "Documents"), runtime] + \
+            for path in [self.dest, self.checked_dest, home, os.path.join(home, "Documents"), runtime] + \
                     [os.path.join(self.dest, name) for name in DESTINATION_FILES]:
                 os.chown(path, 65534, 65534)
         locked = os.path.join(self.tree, "locked")
@@ -583,8 +597,7 @@ class Chaos:
                 self.sources[os.path.basename(path)].add(entry[-1])
         self.first = first_of_each_name(self.tree, locked)
         self.picture_names = {name for name in self.sources if name.lower().endswith((".png", ".jpg"))}
-        self.dest_before = listing(self.dest)
-        self.report_stat = self.report_state()
+        self.take_destinations()
 
     # Watching.
     def check_output(self):
@@ -599,23 +612,33 @@ class Chaos:
         if changes:
             raise Failure("the search tree changed (%s):\n%s" % (when, "\n".join(changes[:40])))
 
-    def report_state(self):
+    def report_state(self, folder):
         try:
-            st = os.lstat(os.path.join(self.dest, REPORT))
+            st = os.lstat(os.path.join(folder, REPORT))
         except FileNotFoundError:
             return None
         return (st.st_ino, st.st_size, st.st_mtime_ns, st.st_ctime_ns)
 
-    def check_destination(self, when):
+    def take_destinations(self):
+        """The destinations as they are now, for the checks to come."""
+        self.dest_before = {folder: listing(folder) for folder in (self.dest, self.checked_dest)}
+        self.report_stat = {folder: self.report_state(folder) for folder in self.dest_before}
+
+    def check_destinations(self, when):
+        """Every destination checked; the names of the copies made, by folder."""
+        return {folder: self.check_destination(when, folder) for folder in self.dest_before}
+
+    def check_destination(self, when, folder):
         """What the program did to the destination since the last check: the
         files it made are copies of files of the tree of that name, the
         report is CP1252 with CR LF, everything else is as it was. Answers
         the names of the copies it made."""
-        now = listing(self.dest)
+        now = listing(folder)
         problems = []
         made = []
-        for name in sorted(set(self.dest_before) | set(now)):
-            old, new = self.dest_before.get(name), now.get(name)
+        before = self.dest_before[folder]
+        for name in sorted(set(before) | set(now)):
+            old, new = before.get(name), now.get(name)
             if name == ".":
                 continue
             if name == REPORT and new is not None:
@@ -624,7 +647,7 @@ class Chaos:
                 if not new[0].startswith("-"):
                     problems.append("%s is not a regular file (%s)" % (name, new[0]))
                     continue
-                with open(os.path.join(self.dest, name), "rb") as f:
+                with open(os.path.join(folder, name), "rb") as f:
                     why = report_problem(f.read())
                 if why:
                     problems.append("%s: %s" % (name, why))
@@ -643,44 +666,57 @@ class Chaos:
             elif old != new:
                 problems.append("%s, there before, changed: %s -> %s" % (name, old, new))
         if problems:
-            raise Failure("the destination is wrong (%s):\n  %s\ndestination now: %s" %
-                          (when, "\n  ".join(problems), ", ".join(sorted(n for n in now if n != "."))))
-        self.dest_before = now
+            raise Failure("the destination %s is wrong (%s):\n  %s\nnow there: %s" %
+                          (folder, when, "\n  ".join(problems), ", ".join(sorted(n for n in now if n != "."))))
+        self.dest_before[folder] = now
         return made
 
     def archive_done(self):
         """A report written since the last look: the run's copies are all made."""
-        state = self.report_state()
-        if state == self.report_stat:
+        states = {folder: self.report_state(folder) for folder in self.report_stat}
+        written = [folder for folder, state in states.items() if state != self.report_stat[folder]]
+        if not written:
             return
-        self.report_stat = state
-        if state is None:
-            raise Failure("%s was removed from the destination" % REPORT)
-        before = self.dest_before
-        made = self.check_destination("after an archive run")
-        if self.expect:
-            self.check_rows(self.expect, before, made)
-            self.expect = None
-        self.counts["copies checked"] += len(made)
-        self.counts["copies with accents, CJK or spaces"] += sum(
-            1 for n in made if " " in n or any(ord(c) > 0x7F for c in n))
-        self.note("report written; %d copies checked: %s" % (len(made), ", ".join(made)))
-        self.report_written = True
-        # Half the time the copies go again, so that later runs copy too
-        # (else every name is already there).
-        if made and self.rng.random() < 0.5:
-            for name in made:
-                os.remove(os.path.join(self.dest, name))
-            self.dest_before = listing(self.dest)
+        self.report_stat = states
+        made = self.check_destinations("after an archive run")
+        for folder in written:
+            if states[folder] is None:
+                raise Failure("%s was removed from %s" % (REPORT, folder))
+            if self.expect:
+                self.check_rows(self.expect, folder, made[folder])
+                self.expect = None
+            copies = made[folder]
+            self.counts["copies checked"] += len(copies)
+            self.counts["copies with accents, CJK or spaces"] += sum(
+                1 for n in copies if " " in n or any(ord(c) > 0x7F for c in n))
+            self.note("report written in %s; %d copies checked: %s" %
+                      (os.path.basename(folder), len(copies), ", ".join(copies)))
+            self.report_written = True
+            # Half the time the copies go again, so that later runs copy too
+            # (else every name is already there).
+            if copies and self.rng.random() < 0.5:
+                for name in copies:
+                    os.remove(os.path.join(folder, name))
+                self.dest_before[folder] = listing(folder)
 
-    def check_rows(self, names, before, made):
-        """After a checked search and its archive run, every row ticked: each
-        row's file copied under its name unless the destination had a file
-        of that name, and nothing else. The rows are the first file of each
+    def empty_checked(self):
+        """The checked runs' destination, what the program made there
+        checked, emptied."""
+        self.check_destination("before a checked archive run", self.checked_dest)
+        for name in os.listdir(self.checked_dest):
+            os.remove(os.path.join(self.checked_dest, name))
+        self.dest_before[self.checked_dest] = listing(self.checked_dest)
+        self.report_stat[self.checked_dest] = None
+
+    def check_rows(self, names, folder, made):
+        """After a checked search and its archive run into the emptied
+        checked destination, every row ticked: each row's file copied under
+        its name, and nothing else. The rows are the first file of each
         name the walk meets, for the names as the program completed them
         (the report shows the prefix on NOWHERE); a report that does not
-        agree with these names (keys that went astray) is not held to them."""
-        with open(os.path.join(self.dest, REPORT), "rb") as f:
+        agree with these names (keys that went astray) or is written
+        elsewhere is not held to them."""
+        with open(os.path.join(folder, REPORT), "rb") as f:
             part = last_search(f.read())
         prefixes = [m[:-len(NOWHERE)] for m in (part[1] if part else []) if m.endswith(NOWHERE)]
         prefix = prefixes[0] if len(prefixes) == 1 else "?"
@@ -691,43 +727,52 @@ class Chaos:
                 rows.setdefault((prefix + name).lower(), first)
             else:
                 missing.append((prefix + name).encode("cp1252", "replace").decode("cp1252"))
-        if "?" in prefix or not prefix.isprintable() or part != (len(names), missing, len(rows)):
-            self.counts["archive runs with rows unknown"] += 1
-            self.note("rows not checked: the report's last search %s, for %r with prefix %r" % (part, names, prefix))
+        if folder != self.checked_dest or not rows or "?" in prefix or not prefix.isprintable() or \
+                part != (len(names), missing, len(rows)):
+            self.counts["checked archive runs not held to their rows"] += 1
+            self.note("rows not checked: the report in %s, its last search %s, for %r with prefix %r" %
+                      (os.path.basename(folder), part, names, prefix))
             return
         problems = []
         for path in rows.values():
             name = os.path.basename(path)
-            if name in made:
-                # Any change to the tree fails the run: its listing holds the row's file.
-                if self.before[path][-1] != self.dest_before[name][-1]:
-                    problems.append("%s is not a copy of the file of its row, %s" % (name, path))
-            elif name not in before:
-                problems.append("%s, ticked, was not copied, and the destination had no file of that name" % name)
+            if name not in made:
+                problems.append("%s, ticked, was not copied" % name)
+            # Any change to the tree fails the run: its listing holds the row's file.
+            elif self.before[path][-1] != self.dest_before[folder][name][-1]:
+                problems.append("%s is not a copy of the file of its row, %s" % (name, path))
         problems += ["%s was copied and is no row's name" % n for n in made
                      if os.path.basename(rows.get(n.lower(), "")) != n]
         if problems:
             raise Failure("the archive run did not copy what was ticked (rows: %s):\n  %s" %
                           (", ".join(rows.values()), "\n  ".join(problems)))
-        self.counts["archive runs with every row checked"] += 1
+        self.counts["checked archive runs, every row copied"] += 1
+        self.counts["copies made by checked archive runs"] += len(made)
         self.note("every row checked: %s" % ", ".join(rows.values()))
 
     def check_process(self):
-        """False when the program ended cleanly (and was started again)."""
+        """False when the program ended cleanly (and, but at the end, was
+        started again)."""
         code = self.program.proc.poll()
         if code is None:
             return True
+        if self.quit_took is not None:
+            return False
         self.check_output()
+        when = "at the end" if self.ending else "after a quit"
         if code != 0:
             what = "signal %d" % -code if code < 0 else "exit code %d" % code
-            raise Failure("the program ended abnormally (%s)" % what)
+            raise Failure("the program ended abnormally%s (%s)" % (" at the end" if self.ending else "", what))
         self.note("the program quit cleanly")
+        if self.ending:
+            self.quit_took = time.monotonic() - self.ending
         self.clean_quits += 1
         self.program.log.close()
-        self.check_tree("after a quit")
+        self.check_tree(when)
         self.archive_done()
-        self.check_destination("after a quit")
-        self.start_program()
+        self.check_destinations(when)
+        if not self.ending:
+            self.start_program()
         return False
 
     def observe(self, shown):
@@ -784,7 +829,7 @@ class Chaos:
         if shown:
             self.no_window_for = 0.0
             self.first_window_seen = True
-        else:
+        elif not self.ending:  # a quitting program runs its exit without windows
             limit = NO_WINDOW_LIMIT if self.first_window_seen else START_LIMIT
             self.no_window_for += step
             if self.no_window_for > limit:
@@ -798,7 +843,8 @@ class Chaos:
             if wid not in alive:
                 del self.pings[s]
             elif waited + step > PING_LIMIT:
-                raise Failure("the window '%s' did not answer a ping for %.0f s" % (title, PING_LIMIT))
+                raise Failure("%sthe window '%s' did not answer a ping for %.0f s" %
+                              ("the program hangs at the end: " if self.ending else "", title, PING_LIMIT))
             else:
                 self.pings[s] = (waited + step, wid, title, sent)
         if shown and now - self.last_ping >= 1.0:
@@ -1121,9 +1167,9 @@ class Chaos:
                 return None, None
         return None, None
 
-    def give_folders(self):
-        """Both folder dialogs, given the tree and the destination."""
-        for shortcut, title, path in (("ctrl+o", SEARCH_DIALOG, self.tree), ("ctrl+shift+o", COPY_DIALOG, self.dest)):
+    def give_folders(self, dest):
+        """Both folder dialogs, given the tree and that destination."""
+        for shortcut, title, path in (("ctrl+o", SEARCH_DIALOG, self.tree), ("ctrl+shift+o", COPY_DIALOG, dest)):
             # The shortcut is the search window's: it must be the active one.
             win = self.ready(SEARCH)
             if not win:
@@ -1146,8 +1192,9 @@ class Chaos:
 
     def journey_search(self, shown, checked=False):
         """Names typed or pasted into the query, then Search. Checked: the
-        folders given anew and names that all have an extension, NOWHERE
-        among them; the names searched for, once the results are shown."""
+        folders given anew, the checked runs' destination, and names that
+        all have an extension, NOWHERE among them; the names searched for,
+        once the results are shown."""
         rng, desk = self.rng, self.desk
         self.expect = None
         if self.fruitless >= FRUITLESS_LIMIT:
@@ -1158,7 +1205,8 @@ class Chaos:
             self.fruitless = 0
             desk.key("ctrl+q")
             return None
-        if (checked or not self.folders_given or rng.random() < 0.1) and not self.give_folders():
+        if (checked or not self.folders_given or rng.random() < 0.1) and \
+                not self.give_folders(self.checked_dest if checked else self.dest):
             return None
         win, point = self.reach(SEARCH, QUERY_POINTS)
         if not win or not self.ready(SEARCH):
@@ -1206,9 +1254,9 @@ class Chaos:
         return None
 
     def journey_checked(self, shown):
-        """A checked search and at once its archive run, every row ticked:
-        the destination is checked against the rows when the report is
-        written."""
+        """A checked search and at once its archive run, every row ticked,
+        into the checked runs' destination, emptied just before: it is
+        checked against the rows when the report is written."""
         names = self.journey_search(shown, checked=True)
         if names:
             self.journey_archive(shown, expect=names)
@@ -1228,6 +1276,8 @@ class Chaos:
         win = self.ready(RESULTS)
         if not win:
             return
+        if expect:
+            self.empty_checked()
         before = self.reached["archive runs"]
         self.expect = expect
         if rng.random() < 0.5:
@@ -1333,29 +1383,55 @@ class Chaos:
                 self.menu_item(win, 20, ["Up", "Return"])  # from the first item to the last: Quit
 
     def finish(self):
-        """A clean end: dialogs and menus closed, then Quit."""
-        for _ in range(3):
-            for key in ("Escape", "Escape", "ctrl+q"):
-                self.desk.key(key)
-                time.sleep(0.2)
-            end = time.monotonic() + 5
-            while time.monotonic() < end and self.program.proc.poll() is None:
-                self.check_output()
-                time.sleep(0.05)
-            if self.program.proc.poll() is not None:
-                break
-        code = self.program.proc.poll()
-        if code is None:
-            self.note("the program did not quit at the end: killed")
-            self.program.stop()
-        elif code != 0:
-            self.check_output()
-            raise Failure("the program ended abnormally at the end (%s)" %
-                          ("signal %d" % -code if code < 0 else "exit code %d" % code))
-        self.check_output()
-        self.check_tree("at the end")
-        self.archive_done()
-        self.check_destination("at the end")
+        """A clean end within QUIT_LIMIT (after a start under way has shown
+        its first window): an open menu, folder dialog or message box
+        closed, then Ctrl+Q in a window of the program made active, again
+        until the program has quit."""
+        while not self.first_window_seen:
+            self.pause(0.05)
+        self.ending = time.monotonic()
+        while True:
+            shown = self.watch()
+            if shown is None:
+                return
+            if time.monotonic() - self.ending > QUIT_LIMIT:
+                raise Failure("the program hangs at the end: it has not quit %.0f s after the end began "
+                              "(Ctrl+Q sent %d times; windows shown: %s)" %
+                              (QUIT_LIMIT, self.counts["ctrl+q at the end"],
+                               ", ".join("'%s'" % w.title for w in shown) or "none"))
+            if self.quit_at_end():
+                self.wait_until(lambda shown: not shown, 5)
+            time.sleep(0.05)
+
+    def quit_at_end(self):
+        """One step of the end: Escape in a folder dialog or Return on a
+        message box, else Ctrl+Q; in a window active or brought to the
+        front, once the program has handled all earlier input. Whether
+        Ctrl+Q was sent."""
+        shown = self.settle()
+        if not shown:
+            return False
+        if self.desk.menus_of(self.program.proc.pid):
+            self.note("Escape on an open menu")
+            self.desk.key("Escape")
+            return False
+        dialogs = [w for w in shown if w.title in (SEARCH_DIALOG, COPY_DIALOG)]
+        boxes = [w for w in shown if self.is_box(w)]
+        if dialogs or boxes:
+            key, among = ("Escape", dialogs) if dialogs else ("Return", boxes)
+        else:
+            # Windows with a menu bar first: a click into a preview closes it.
+            key, among = "ctrl+q", sorted(shown, key=lambda w: w.title not in CONTENT_HEIGHT)
+        active = self.desk.active_window()
+        win = next((w for w in among if w.window.id == active), None) or \
+            self.bring_to_front(among[0].title, among)
+        if not win:
+            return False
+        self.note("%s in '%s' at the end" % (key, win.title))
+        if not self.key_in(win, key):
+            return False
+        self.counts[key + " at the end"] += 1
+        return key == "ctrl+q"
 
     def shortfall(self):
         """What the run reached less often than MINIMUMS ask for its length."""
@@ -1397,8 +1473,7 @@ class Chaos:
             self.program.stop()
             self.events.clear()
             self.before = listing(self.tree)
-            self.dest_before = listing(self.dest)
-            self.report_stat = self.report_state()
+            self.take_destinations()
             self.start_program()
 
     def report(self, failure):
@@ -1437,9 +1512,14 @@ def main():
         for clip in chaos.clips:
             clip.kill()
     took = time.monotonic() - getattr(chaos, "started_at", chaos.t0)
-    print("chaos: reached %s in %.0f s; %d starts, %d clean quits; longest ping answer %.1f s" %
+    print("chaos: reached %s in %.0f s; %d starts, %d clean quits; longest ping answer %.1f s; %s" %
           (", ".join("%d %s" % (chaos.reached[w], w) for w in MINIMUMS), took, chaos.starts, chaos.clean_quits,
-           chaos.longest_answer))
+           chaos.longest_answer, "quit at the end in %.1f s" % chaos.quit_took if chaos.quit_took is not None
+           else "no quit at the end"))
+    print("chaos: checked archive runs: %d with every row's file copied, %d copies made by them; "
+          "%d not held to their rows" % (chaos.counts["checked archive runs, every row copied"],
+                                         chaos.counts["copies made by checked archive runs"],
+                                         chaos.counts["checked archive runs not held to their rows"]))
     print("chaos: events: %s" % ", ".join("%s %d" % kv for kv in sorted(chaos.counts.items())))
     print("chaos: windows seen: %s" % ", ".join("'%s'" % t for t in sorted(chaos.seen)))
     short = chaos.shortfall()
