@@ -7,10 +7,30 @@
 
 work=$(mktemp -d)
 cleanup_hooks=()
+# start_time PID: when the process started (clock ticks since boot), or
+# nothing when there is no such process. A process id is used again soon
+# (here by thousands of short commands a minute): a pid is the same
+# process only with the same start time.
+start_time() {
+  local stat
+  { read -r stat <"/proc/$1/stat"; } 2>/dev/null || return 0
+  set -- ${stat##*) }
+  echo "${20}"
+}
+# same_process PID START_TIME
+same_process() { [ -n "$2" ] && [ "$(start_time "$1")" = "$2" ]; }
+
+# Each process group started in the background is ended, with what it
+# started. A group whose first process has ended may still hold others
+# (its id is not given to another process then); one whose id now names
+# another process is left alone.
 cleanup() {
-  local hook pgid
+  local hook pgid start
   for hook in "${cleanup_hooks[@]}"; do "$hook"; done
-  for pgid in $(cat "$work/background" 2>/dev/null); do kill -- "-$pgid" 2>/dev/null; done
+  while read -r pgid start; do
+    [ -e "/proc/$pgid" ] && ! same_process "$pgid" "$start" && continue
+    kill -- "-$pgid" 2>/dev/null
+  done 2>/dev/null <"$work/background"
   wait 2>/dev/null
   rm -rf "$work"
 }
@@ -35,7 +55,7 @@ wait_for() {
 # ended on exit with everything it started (also when a subshell started it).
 in_background() {
   setsid "$@" &
-  echo "$!" >>"$work/background"
+  echo "$! $(start_time $!)" >>"$work/background"
 }
 
 require_tools() {

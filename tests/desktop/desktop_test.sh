@@ -39,6 +39,7 @@ STARTS=10           # starts of the start-up and splash scenarios
 QUIT_LIMIT_MS=${QUIT_LIMIT_MS:-1000}
 
 app=""
+app_start=""
 # The test's own output, also from inside a command substitution.
 exec 3>&1
 scenario_shell=""  # the subshell a scenario runs in
@@ -66,14 +67,24 @@ source "$(dirname "${BASH_SOURCE[0]}")/desktop_session.sh"
 require_tools xdotool xclip xwininfo python3
 
 stop_app() {
-  [ -n "$app" ] && { kill "$app" 2>/dev/null; wait "$app" 2>/dev/null; app=""; }
+  [ -n "$app" ] || return 0
+  same_process "$app" "$app_start" && kill "$app" 2>/dev/null
+  wait "$app" 2>/dev/null
+  app=""
 }
 cleanup_hooks+=(stop_app)
 
 # ---- What the user sees ----
 
 active_name() { xdotool getactivewindow getwindowname 2>/dev/null; }
-active_is() { [ "$(active_name)" = "$1" ]; }
+# active_is TITLE: the window manager names that window active and the
+# keyboard's focus is in it (some set the one before the other): keys
+# typed now reach it.
+active_is() {
+  local a
+  a=$(xdotool getactivewindow 2>/dev/null) && [ "$(xdotool getwindowname "$a" 2>/dev/null)" = "$1" ] &&
+    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$a" ]
+}
 shown_windows() { xdotool search --onlyvisible --class Skerrow 2>/dev/null; }
 # The id of the shown window of the program with that title.
 shown_window() {
@@ -140,9 +151,11 @@ click_content() {
 start_app() {
   (cd "$HOME" && exec "${1:-$program}") >"$work/app.log" 2>&1 &
   app=$!
+  app_start=$(start_time "$app")
 }
 app_exited() {
   local state
+  same_process "$app" "$app_start" || return 0
   { read -r _ _ state _ <"/proc/$app/stat"; } 2>/dev/null || return 0
   [ "$state" = Z ]
 }
@@ -319,9 +332,10 @@ scenario_paste() {
 
   xdotool key End
   xclip -quiet -i -selection clipboard <<<"gone" >/dev/null 2>&1 &
-  local copier=$!
+  local copier=$! copier_start
+  copier_start=$(start_time "$copier")
   wait_for 10 "text put on the clipboard by xclip" clipboard_is gone
-  kill "$copier"
+  same_process "$copier" "$copier_start" && kill "$copier"
   wait "$copier" 2>/dev/null
   # Some desktops keep what was on the clipboard when its owner quits
   # (mutter does): there Ctrl+V pastes it.
@@ -371,6 +385,7 @@ scenario_close_windows() {
     xdotool key End Return
   done
   wait_for 20 "results window of the last search" is_shown "$RESULTS"
+  wait_for 10 "active results window of the last search" active_is "$RESULTS"
   xdotool key ctrl+q
   expect_exit "Ctrl+Q after closing the windows"
   log "close_windows: closing results and statistics (in either order) brought the search window back"
@@ -713,10 +728,16 @@ start_other() {
   require_tools xterm
   xterm -T other -geometry 80x24+0+0 >/dev/null 2>&1 &
   other_pid=$!
+  other_start=$(start_time "$other_pid")
   wait_for 20 "the other program's window" eval 'xdotool search --onlyvisible --name "^other$" >/dev/null'
   other=$(xdotool search --onlyvisible --name '^other$' | head -n1)
 }
-stop_other() { [ -n "${other_pid:-}" ] && { kill "$other_pid" 2>/dev/null; wait "$other_pid" 2>/dev/null; other_pid=""; }; }
+stop_other() {
+  [ -n "${other_pid:-}" ] || return 0
+  same_process "$other_pid" "$other_start" && kill "$other_pid" 2>/dev/null
+  wait "$other_pid" 2>/dev/null
+  other_pid=""
+}
 cleanup_hooks+=(stop_other)
 # windows_above WINDOW: the shown windows (of any program) above it in the
 # stacking order.
