@@ -19,6 +19,12 @@ start_time() {
 }
 # same_process PID START_TIME
 same_process() { [ -n "$2" ] && [ "$(start_time "$1")" = "$2" ]; }
+# end_child PID START_TIME: a process this shell started in the background
+# is ended, if it still runs, and waited for.
+end_child() {
+  same_process "$1" "$2" && kill "$1" 2>/dev/null
+  wait "$1" 2>/dev/null
+}
 
 # Each process group started in the background is ended, with what it
 # started. A group whose first process has ended may still hold others

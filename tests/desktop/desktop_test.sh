@@ -68,8 +68,7 @@ require_tools xdotool xclip xwininfo python3
 
 stop_app() {
   [ -n "$app" ] || return 0
-  same_process "$app" "$app_start" && kill "$app" 2>/dev/null
-  wait "$app" 2>/dev/null
+  end_child "$app" "$app_start"
   app=""
 }
 cleanup_hooks+=(stop_app)
@@ -77,12 +76,13 @@ cleanup_hooks+=(stop_app)
 # ---- What the user sees ----
 
 active_name() { xdotool getactivewindow getwindowname 2>/dev/null; }
+active_id() { local a; a=$(xdotool getactivewindow 2>/dev/null) && echo "$a"; }
 # active_is TITLE: the window manager names that window active and the
 # keyboard's focus is in it (some set the one before the other): keys
 # typed now reach it.
 active_is() {
   local a
-  a=$(xdotool getactivewindow 2>/dev/null) && [ "$(xdotool getwindowname "$a" 2>/dev/null)" = "$1" ] &&
+  a=$(active_id) && [ "$(xdotool getwindowname "$a" 2>/dev/null)" = "$1" ] &&
     [ "$(xdotool getwindowfocus 2>/dev/null)" = "$a" ]
 }
 shown_windows() { xdotool search --onlyvisible --class Skerrow 2>/dev/null; }
@@ -335,8 +335,7 @@ scenario_paste() {
   local copier=$! copier_start
   copier_start=$(start_time "$copier")
   wait_for 10 "text put on the clipboard by xclip" clipboard_is gone
-  same_process "$copier" "$copier_start" && kill "$copier"
-  wait "$copier" 2>/dev/null
+  end_child "$copier" "$copier_start"
   # Some desktops keep what was on the clipboard when its owner quits
   # (mutter does): there Ctrl+V pastes it.
   sleep 0.5
@@ -541,7 +540,6 @@ topmost_of_program() {
   done
   echo "$top"
 }
-active_id() { local a; a=$(xdotool getactivewindow 2>/dev/null) && echo "$a"; }
 
 # An archive run: its closing message is the active window and the
 # program's topmost from the moment it is shown; Return closes it, then
@@ -734,8 +732,7 @@ start_other() {
 }
 stop_other() {
   [ -n "${other_pid:-}" ] || return 0
-  same_process "$other_pid" "$other_start" && kill "$other_pid" 2>/dev/null
-  wait "$other_pid" 2>/dev/null
+  end_child "$other_pid" "$other_start"
   other_pid=""
 }
 cleanup_hooks+=(stop_other)
