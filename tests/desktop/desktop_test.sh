@@ -55,6 +55,12 @@ fail() {
       # SHOT_DIR=folder keeps a screenshot of the failure.
       [ -n "${SHOT_DIR:-}" ] && command -v import >/dev/null && import -window root "$SHOT_DIR/fail-$wm.png"
     fi
+    if [ -n "$app" ] && app_exited; then
+      # Its code is known only to the shell that started it.
+      wait "$app" 2>/dev/null
+      local code=$?
+      echo "the program has ended$([ "$code" -ne 127 ] && echo " (exit code $code)")"
+    fi
     [ -f "$work/app.log" ] && { echo "program output:"; sed 's/^/  /' "$work/app.log"; }
   } >&3
   # Inside a command substitution exit ends only the substitution: the
